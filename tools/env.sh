@@ -6,7 +6,9 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 
 build_all() {
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" >/dev/null
+  local parts=()
+  if [ -n "${SFX_PARTS:-}" ]; then parts=(-DSFX_PARTS="$SFX_PARTS"); fi
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" "${parts[@]}" >/dev/null
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
