@@ -1,0 +1,154 @@
+#include "intro_window.h"
+
+#include "intro_resources.h"
+
+namespace intro {
+namespace {
+
+const char kIntroWindowClass[] = "IntroWindow";
+const char kSecondWindowClass[] = "SecondWindow";
+const char kIntroCaption[] = "VEXA-石桥";
+
+bool RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc) {
+  WNDCLASSEXA existing = {};
+  existing.cbSize = sizeof(existing);
+  if (GetClassInfoExA(instance, name, &existing)) return true;
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = name;
+  return RegisterClassExA(&wc) != 0;
+}
+
+POINT CentredOnPrimaryScreen(int width, int height) {
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+}
+
+}  // namespace
+
+FrameBytes EmbeddedFrame(int frame) {
+  FrameBytes bytes;
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(INTRO_FRAME_RESOURCE_BASE + frame), RT_RCDATA);
+  if (!found) return bytes;
+  HGLOBAL loaded = LoadResource(nullptr, found);  // resources live as long as the module: nothing to free
+  if (!loaded) return bytes;
+  bytes.data = LockResource(loaded);
+  bytes.size = SizeofResource(nullptr, found);
+  return bytes;
+}
+
+IntroPlayer::IntroPlayer(HINSTANCE instance, PngLayerWindow& renderer, FrameSource frames, IntroObserver* observer)
+    : instance_(instance), renderer_(renderer), frames_(std::move(frames)), observer_(observer) {}
+
+IntroPlayer::~IntroPlayer() = default;
+
+bool IntroPlayer::Create() {
+  if (!RegisterClassOnce(instance_, kIntroWindowClass, IntroWindowProc)) return false;
+  owner_.reset(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr));
+  POINT at = CentredOnPrimaryScreen(kWidth, kHeight);
+  // WM_CREATE arrives inside this call; the handle is stored before then (see IntroWindowProc).
+  HWND window = CreateWindowExA(0, kIntroWindowClass, kIntroCaption, WS_POPUP, at.x, at.y, kWidth, kHeight,
+                                owner_.get(), nullptr, instance_, this);
+  if (!window) return false;
+  ShowWindow(window, SW_SHOW);
+  return true;
+}
+
+LRESULT CALLBACK IntroPlayer::IntroWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* player = static_cast<IntroPlayer*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(player));
+    player->window_.reset(window);
+  }
+  auto* player = reinterpret_cast<IntroPlayer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!player) return DefWindowProcA(window, message, wparam, lparam);
+  return player->HandleMessage(window, message, wparam, lparam);
+}
+
+LRESULT IntroPlayer::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CREATE:
+      SetTimerPeriod(window, IntroSequencer::AtCreation());
+      OnCreated(window);
+      return 0;
+    case WM_TIMER:
+      OnTimer(static_cast<int>(wparam));
+      return 0;
+    case WM_NCHITTEST:
+      return OnHitTest(window, wparam, lparam);
+    case WM_NCDESTROY:
+      PngLayerWindow::ReleaseBackImage(window);
+      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      break;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void IntroPlayer::OnCreated(HWND window) {
+  renderer_.Attach(window);
+  SetTimerPeriod(window, IntroSequencer::AfterCreated());
+  if (observer_) observer_->Created(window);
+}
+
+void IntroPlayer::OnTimer(int timer) {
+  if (periods_.Period(timer) == 0) return;  // a tick that was queued before its timer stopped
+  IntroSequencer::Step step = IntroSequencer::OnTick(timer);
+  if (step.action == IntroSequencer::Action::kShowFrame) OnFrameTimer(step);
+  if (step.action == IntroSequencer::Action::kEnd) OnEndTimer();
+}
+
+void IntroPlayer::OnFrameTimer(const IntroSequencer::Step& step) {
+  FrameBytes frame = frames_(step.frame);
+  bool shown = renderer_.ShowPng(frame.data, frame.size);
+  SetTimerPeriod(window_.get(), step.arm);
+  SetTimerPeriod(window_.get(), step.stop);
+  if (observer_) observer_->FrameTicked(step.frame, shown, periods_);
+}
+
+void IntroPlayer::OnEndTimer() {
+  SetTimerPeriod(window_.get(), {IntroSequencer::kEndTimer, 0});
+  LoadSecondWindow();
+  if (observer_) observer_->Ending(second_window_.get());
+  PostQuitMessage(0);
+}
+
+LRESULT IntroPlayer::OnHitTest(HWND window, WPARAM wparam, LPARAM lparam) {
+  // Every point the system hands us is a visible one (fully transparent pixels pass the click on),
+  // so a press anywhere moves the window like a title bar would.
+  LRESULT hit = DefWindowProcA(window, WM_NCHITTEST, wparam, lparam);
+  return hit == HTCLIENT ? HTCAPTION : hit;
+}
+
+void IntroPlayer::SetTimerPeriod(HWND window, const TimerChange& change) {
+  if (change.period_ms == 0) {
+    KillTimer(window, change.timer);
+  } else {
+    SetTimer(window, change.timer, change.period_ms, nullptr);
+  }
+  periods_.Apply(change);
+}
+
+void IntroPlayer::LoadSecondWindow() {
+  if (!RegisterClassOnce(instance_, kSecondWindowClass, DefWindowProcA)) return;
+  POINT at = CentredOnPrimaryScreen(kSecondWidth, kSecondHeight);
+  // Created without WS_VISIBLE and never shown: the program ends right after.
+  second_window_.reset(CreateWindowExA(WS_EX_TOOLWINDOW, kSecondWindowClass, "", WS_POPUP | WS_SYSMENU, at.x, at.y,
+                                       kSecondWidth, kSecondHeight, nullptr, nullptr, instance_, nullptr));
+  if (!second_window_.get()) return;
+  CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", "", WS_CHILD | WS_VISIBLE, 656, 8, 32, 24, second_window_.get(),
+                  nullptr, instance_, nullptr);  // 透明标签6: outside the window, never seen
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace intro

@@ -1,0 +1,44 @@
+// Turns a top-level window into a layered window whose whole look is a PNG picture with per-pixel alpha.
+#pragma once
+
+#include <cstddef>
+
+#include "win_handles.h"
+
+namespace intro {
+
+class PngLayerWindow {
+ public:
+  // Once per process, before any window: starts GDI+ (never shut down) and parses the time frame dimension.
+  static bool StartUp();
+
+  // Makes `window` layered: its extended style becomes exactly WS_EX_LAYERED. False if it is not a window.
+  bool Attach(HWND window);
+
+  // Decodes the PNG bytes and makes them the window's whole picture. False if undecodable or detached.
+  bool ShowPng(const void* bytes, std::size_t size);
+
+  // An image that no longer needs the bytes it came from, or null.
+  static GdipImagePtr DecodePng(const void* bytes, std::size_t size);
+
+  // Takes the image over: it becomes the window's background, and the one before it is released.
+  bool SetBackImage(GdipImagePtr image);
+
+  // Composes the background stretched to the window's outer size and presents it.
+  void Redraw();
+
+  static void Present(HWND window, Gdiplus::GpBitmap* composite);
+
+  // The image held by the window's background property, or null.
+  static Gdiplus::GpImage* BackImage(HWND window);
+
+  // Frees the window's background image; for the window's last message, so nothing outlives it.
+  static void ReleaseBackImage(HWND window);
+
+  HWND window() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+}  // namespace intro
