@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 
 namespace skin {
 
@@ -13,11 +14,15 @@ constexpr COLORREF kAccentColour = 0x00DDCA22;
 constexpr BYTE kHighlightOpacity = 160;
 constexpr int kCaptionHeight = 25;
 
+struct GdiplusEntryPoints;  // gdiplus_session.h
+
 // Owns GDI+ (started by StartUp, shut down by the destructor), the application icon and every
 // window the skin has dressed.
 class WindowSkin {
  public:
   WindowSkin();
+  // Tests hand in recorders of GDI+ start-up and shut-down.
+  explicit WindowSkin(const GdiplusEntryPoints& gdiplus);
   ~WindowSkin();
   WindowSkin(const WindowSkin&) = delete;
   WindowSkin& operator=(const WindowSkin&) = delete;
@@ -37,6 +42,10 @@ class WindowSkin {
   bool AddTranslucentPanel(HWND container, COLORREF colour, BYTE opacity);
   // Draws a label's text straight onto the skin background.
   bool MakeLabelTransparent(HWND label);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // A strip of page tabs drawn on a label; clicking a tab selects it and calls the callback with
@@ -60,6 +69,10 @@ class PageStrip {
   int ItemCount() const;
   // Selects an item as if it had been clicked (calls the callback).
   void Select(int item);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Scratch state the skin layer uses only while it initialises itself.

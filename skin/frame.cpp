@@ -1,0 +1,565 @@
+#include "frame.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gdiplus_session.h"
+#include "skin.h"
+
+namespace skin {
+
+namespace {
+
+constexpr char kFrameProperty[] = "SfxSkinFrame";
+constexpr char kHotProperty[] = "SfxSkinHot";
+enum SubclassId : UINT_PTR { kWindowSubclass = 1, kPanelSubclass, kLabelSubclass, kButtonSubclass };
+
+constexpr int kCaptionButtonWidth = 32;
+constexpr COLORREF kBaseColour = RGB(12, 14, 36);
+constexpr COLORREF kLabelTextColour = RGB(232, 236, 255);
+constexpr COLORREF kTitleColour = RGB(240, 242, 255);
+constexpr COLORREF kDarkFrameColour = RGB(6, 6, 20);
+
+bool IsClass(HWND window, const char* className) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return lstrcmpiA(name, className) == 0;
+}
+
+POINT PointFrom(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+// A child's rectangle in the client coordinates of another window.
+RECT RectIn(HWND child, HWND window) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string WindowText(HWND window) {
+  std::string text(GetWindowTextLengthA(window) + 1, '\0');
+  text.resize(GetWindowTextA(window, &text[0], static_cast<int>(text.size())));
+  return text;
+}
+
+template <typename T>
+void Erase(std::vector<T>& items, const T& item) {
+  items.erase(std::remove(items.begin(), items.end(), item), items.end());
+}
+
+void DrawCaptionGlyph(HDC dc, const RECT& rect, CaptionButton button) {
+  Gdiplus::Graphics graphics(dc);
+  graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  Gdiplus::Pen pen(Gdiplus::Color(255, 240, 242, 255), 1.3f);
+  const float cx = (rect.left + rect.right) / 2.0f;
+  const float cy = (rect.top + rect.bottom) / 2.0f;
+  if (button == CaptionButton::Close) {
+    graphics.DrawLine(&pen, cx - 4.5f, cy - 4.5f, cx + 4.5f, cy + 4.5f);
+    graphics.DrawLine(&pen, cx - 4.5f, cy + 4.5f, cx + 4.5f, cy - 4.5f);
+  } else {
+    graphics.DrawLine(&pen, cx - 5.0f, cy + 0.5f, cx + 5.0f, cy + 0.5f);
+  }
+}
+
+}  // namespace
+
+void BlendColour(HDC dc, const RECT& rect, COLORREF colour, BYTE opacity) {
+  if (IsRectEmpty(&rect) || opacity == 0) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 1;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  Bitmap dot(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dot) return;
+  *static_cast<DWORD*>(bits) = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  MemoryDc source(dc);
+  Selection select(source.Get(), dot.Get());
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, 0};
+  AlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source.Get(), 0, 0, 1, 1,
+             blend);
+}
+
+Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, int option)
+    : window_(window),
+      captionHeight_(std::max(captionHeight, kCaptionHeight)),
+      option_(option),
+      icon_(icon),
+      smallIcon_(smallIcon),
+      picture_(std::move(picture)) {
+  if (picture_) {
+    BITMAP info{};
+    GetObject(picture_.Get(), sizeof info, &info);
+    pictureSize_ = SIZE{info.bmWidth, info.bmHeight};
+  }
+  // The skin draws the whole frame, so the system's frame goes.
+  const LONG style = GetWindowLongA(window_, GWL_STYLE);
+  const LONG exStyle = GetWindowLongA(window_, GWL_EXSTYLE);
+  const LONG bareStyle = style & ~(WS_CAPTION | WS_THICKFRAME);
+  const LONG bareExStyle = exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME | WS_EX_STATICEDGE);
+  if (bareStyle != style || bareExStyle != exStyle) {
+    SetWindowLongA(window_, GWL_STYLE, bareStyle);
+    SetWindowLongA(window_, GWL_EXSTYLE, bareExStyle);
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (icon_) SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  if (smallIcon_ || icon_) {
+    SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_ ? smallIcon_ : icon_));
+  }
+  SetPropA(window_, kFrameProperty, this);
+  SetWindowSubclass(window_, WindowProc, kWindowSubclass, reinterpret_cast<DWORD_PTR>(this));
+  DressChildren();
+  RebuildBackdrop();
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+Frame::~Frame() {
+  if (window_) {
+    for (const Panel& panel : std::vector<Panel>(panels_)) Undress(panel.container);
+    for (HWND label : std::vector<HWND>(labels_)) Undress(label);
+    for (HWND button : std::vector<HWND>(buttons_)) Undress(button);
+    RemoveWindowSubclass(window_, WindowProc, kWindowSubclass);
+    RemovePropA(window_, kFrameProperty);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+  if (backdropDc_) {
+    SelectObject(backdropDc_, backdropPrevious_);
+    DeleteDC(backdropDc_);
+  }
+}
+
+Frame* Frame::Of(HWND window) {
+  if (!window) return nullptr;
+  HWND top = GetAncestor(window, GA_ROOT);
+  return top ? static_cast<Frame*>(GetPropA(top, kFrameProperty)) : nullptr;
+}
+
+void Frame::AddPanel(HWND container, COLORREF colour, BYTE opacity) {
+  Undress(container);
+  panels_.push_back(Panel{container, colour, opacity});
+  SetWindowSubclass(container, PanelProc, kPanelSubclass, reinterpret_cast<DWORD_PTR>(this));
+  RebuildBackdrop();
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Frame::AddTransparentLabel(HWND label) {
+  Undress(label);
+  labels_.push_back(label);
+  SetWindowSubclass(label, LabelProc, kLabelSubclass, reinterpret_cast<DWORD_PTR>(this));
+  InvalidateRect(label, nullptr, TRUE);
+}
+
+// Push buttons become owner-drawn; their text stays their caption and their clicks stay theirs.
+void Frame::DressChildren() {
+  for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsClass(child, "Button")) continue;
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    const LONG type = style & BS_TYPEMASK;
+    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) continue;
+    SetWindowLongA(child, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
+    buttons_.push_back(child);
+    SetWindowSubclass(child, ButtonProc, kButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
+  }
+}
+
+void Frame::Undress(HWND child) {
+  const size_t panelsBefore = panels_.size();
+  panels_.erase(std::remove_if(panels_.begin(), panels_.end(),
+                               [child](const Panel& panel) { return panel.container == child; }),
+                panels_.end());
+  if (panels_.size() != panelsBefore) RemoveWindowSubclass(child, PanelProc, kPanelSubclass);
+  if (IsTransparentLabel(child)) {
+    Erase(labels_, child);
+    RemoveWindowSubclass(child, LabelProc, kLabelSubclass);
+  }
+  if (IsDressedButton(child)) {
+    Erase(buttons_, child);
+    RemoveWindowSubclass(child, ButtonProc, kButtonSubclass);
+    RemovePropA(child, kHotProperty);
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    SetWindowLongA(child, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_PUSHBUTTON);
+  }
+}
+
+bool Frame::IsTransparentLabel(HWND window) const {
+  return std::find(labels_.begin(), labels_.end(), window) != labels_.end();
+}
+
+bool Frame::IsDressedButton(HWND window) const {
+  return std::find(buttons_.begin(), buttons_.end(), window) != buttons_.end();
+}
+
+void Frame::RebuildBackdrop() {
+  RECT client{};
+  GetClientRect(window_, &client);
+  WindowDc screen(window_);
+  if (!backdropDc_) {
+    backdropDc_ = CreateCompatibleDC(screen.Get());
+  } else {
+    SelectObject(backdropDc_, backdropPrevious_);
+  }
+  backdrop_.Reset(CreateCompatibleBitmap(screen.Get(), std::max<LONG>(client.right, 1),
+                                         std::max<LONG>(client.bottom, 1)));
+  backdropPrevious_ = SelectObject(backdropDc_, backdrop_.Get());
+  HDC dc = backdropDc_;
+
+  Brush base(CreateSolidBrush(kBaseColour));
+  FillRect(dc, &client, base.Get());
+  if (picture_) {
+    MemoryDc source(dc);
+    Selection select(source.Get(), picture_.Get());
+    BitBlt(dc, (client.right - pictureSize_.cx) / 2, 0, pictureSize_.cx, pictureSize_.cy, source.Get(), 0, 0,
+           SRCCOPY);
+  }
+  const RECT band{0, 0, client.right, captionHeight_};
+  BlendColour(dc, band, RGB(0, 0, 0), 110);
+  const RECT bandEdge{0, captionHeight_ - 1, client.right, captionHeight_};
+  BlendColour(dc, bandEdge, kAccentColour, 80);
+  for (const Panel& panel : panels_) {
+    RECT area = RectIn(panel.container, window_);
+    IntersectRect(&area, &area, &client);
+    BlendColour(dc, area, panel.colour, panel.opacity);
+  }
+  // Option 0 keeps a quiet dark edge; other values outline the window in the accent colour.
+  Brush edge(CreateSolidBrush(option_ ? kAccentColour : kDarkFrameColour));
+  FrameRect(dc, &client, edge.Get());
+
+  backdropBrush_.Reset(CreatePatternBrush(backdrop_.Get()));
+}
+
+void Frame::PaintBackdropUnder(HWND child, HDC dc) const {
+  POINT origin{0, 0};
+  MapWindowPoints(child, window_, &origin, 1);
+  RECT client{};
+  GetClientRect(child, &client);
+  BitBlt(dc, 0, 0, client.right, client.bottom, backdropDc_, origin.x, origin.y, SRCCOPY);
+}
+
+std::vector<Frame::CaptionButtonPlace> Frame::CaptionButtons() const {
+  std::vector<CaptionButtonPlace> places;
+  RECT client{};
+  GetClientRect(window_, &client);
+  RECT rect{client.right - 1 - kCaptionButtonWidth, 0, client.right - 1, captionHeight_ - 1};
+  if (!(GetClassLongA(window_, GCL_STYLE) & CS_NOCLOSE)) {
+    places.push_back({CaptionButton::Close, rect});
+    OffsetRect(&rect, -kCaptionButtonWidth, 0);
+  }
+  if (GetWindowLongA(window_, GWL_STYLE) & WS_MINIMIZEBOX) places.push_back({CaptionButton::Minimise, rect});
+  return places;
+}
+
+CaptionButton Frame::ButtonAt(POINT point) const {
+  for (const CaptionButtonPlace& place : CaptionButtons()) {
+    if (PtInRect(&place.rect, point)) return place.button;
+  }
+  return CaptionButton::None;
+}
+
+void Frame::DrawCaption(HDC dc) const {
+  const int iconTop = (captionHeight_ - 16) / 2;
+  if (HICON icon = smallIcon_ ? smallIcon_ : icon_) DrawIconEx(dc, 6, iconTop, icon, 16, 16, 0, nullptr, DI_NORMAL);
+  const std::vector<CaptionButtonPlace> buttons = CaptionButtons();
+  const std::string title = WindowText(window_);
+  if (!title.empty()) {
+    RECT room{28, 0, buttons.empty() ? 0 : buttons.back().rect.left, captionHeight_};
+    Selection select(dc, fonts_.Largest());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kTitleColour);
+    DrawTextA(dc, title.c_str(), -1, &room, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  for (const CaptionButtonPlace& place : buttons) {
+    const bool pressed = pressedButton_ == place.button && hotButton_ == place.button;
+    const bool hot = hotButton_ == place.button;
+    if (place.button == CaptionButton::Close && (hot || pressed)) {
+      BlendColour(dc, place.rect, pressed ? RGB(150, 18, 30) : RGB(220, 30, 45), 235);
+    } else if (hot || pressed) {
+      BlendColour(dc, place.rect, RGB(255, 255, 255), pressed ? 80 : 45);
+    }
+    DrawCaptionGlyph(dc, place.rect, place.button);
+  }
+}
+
+void Frame::SetCaptionState(CaptionButton hot, CaptionButton pressed) {
+  if (hot == hotButton_ && pressed == pressedButton_) return;
+  hotButton_ = hot;
+  pressedButton_ = pressed;
+  InvalidateCaption();
+}
+
+void Frame::InvalidateCaption() {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const RECT caption{0, 0, client.right, captionHeight_};
+  InvalidateRect(window_, &caption, FALSE);
+}
+
+void Frame::OnPaint() {
+  PaintDc paint(window_);
+  RECT client{};
+  GetClientRect(window_, &client);
+  Canvas canvas(paint.Get(), client.right, client.bottom);
+  BitBlt(canvas.Dc(), 0, 0, client.right, client.bottom, backdropDc_, 0, 0, SRCCOPY);
+  DrawCaption(canvas.Dc());
+  canvas.CopyTo(paint.Get());
+}
+
+LRESULT Frame::OnNcHitTest(WPARAM wParam, LPARAM lParam) {
+  POINT point = PointFrom(lParam);
+  ScreenToClient(window_, &point);
+  RECT client{};
+  GetClientRect(window_, &client);
+  if (PtInRect(&client, point) && point.y < captionHeight_ && ButtonAt(point) == CaptionButton::None) {
+    return HTCAPTION;
+  }
+  return DefSubclassProc(window_, WM_NCHITTEST, wParam, lParam);
+}
+
+void Frame::OnMouseMove(POINT point) {
+  const CaptionButton hot = ButtonAt(point);
+  SetCaptionState(hot, pressedButton_);
+  if (hot != CaptionButton::None && !trackingLeave_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window_, 0};
+    trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+  }
+}
+
+void Frame::OnMouseLeave() {
+  trackingLeave_ = false;
+  if (GetCapture() != window_) SetCaptionState(CaptionButton::None, pressedButton_);
+}
+
+bool Frame::OnLButtonDown(POINT point) {
+  const CaptionButton button = ButtonAt(point);
+  if (button == CaptionButton::None) return false;
+  SetCapture(window_);
+  SetCaptionState(button, button);
+  return true;
+}
+
+// A caption button acts when the press and the release are both on it, like the system's.
+bool Frame::OnLButtonUp(POINT point) {
+  const CaptionButton pressed = pressedButton_;
+  if (pressed == CaptionButton::None) return false;
+  const CaptionButton released = ButtonAt(point);
+  SetCaptionState(CaptionButton::None, CaptionButton::None);
+  if (GetCapture() == window_) ReleaseCapture();
+  if (released != pressed) return true;
+  if (pressed == CaptionButton::Close) {
+    SendMessageA(window_, WM_CLOSE, 0, 0);
+  } else {
+    SendMessageA(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  }
+  return true;
+}
+
+void Frame::OnCaptureChanged(HWND newCapture) {
+  if (newCapture != window_ && pressedButton_ != CaptionButton::None) {
+    SetCaptionState(hotButton_, CaptionButton::None);
+  }
+}
+
+bool Frame::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType != ODT_BUTTON || !IsDressedButton(item.hwndItem)) return false;
+  const RECT& rect = item.rcItem;
+  Canvas canvas(item.hDC, rect.right - rect.left, rect.bottom - rect.top);
+  PaintBackdropUnder(item.hwndItem, canvas.Dc());
+  ButtonLook look;
+  look.hot = GetPropA(item.hwndItem, kHotProperty) != nullptr;
+  look.pressed = (item.itemState & ODS_SELECTED) != 0;
+  look.focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
+  look.disabled = (item.itemState & ODS_DISABLED) != 0;
+  const RECT face{0, 0, canvas.Width(), canvas.Height()};
+  DrawButtonFace(canvas.Dc(), face, look, WindowText(item.hwndItem).c_str(), fonts_);
+  canvas.CopyTo(item.hDC, rect.left, rect.top);
+  return true;
+}
+
+LRESULT Frame::OnCtlColorStatic(HDC dc, HWND child, WPARAM wParam, LPARAM lParam) {
+  if (IsTransparentLabel(child)) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kLabelTextColour);
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+  }
+  if (IsClass(child, TRACKBAR_CLASSA) && backdropBrush_) {
+    // The slider fills its background with this brush; align the backdrop with the slider.
+    POINT origin{0, 0};
+    MapWindowPoints(child, window_, &origin, 1);
+    SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+    return reinterpret_cast<LRESULT>(backdropBrush_.Get());
+  }
+  return DefSubclassProc(window_, WM_CTLCOLORSTATIC, wParam, lParam);
+}
+
+void Frame::OnSize() {
+  RebuildBackdrop();
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void Frame::OnNcDestroy() {
+  RemoveWindowSubclass(window_, WindowProc, kWindowSubclass);
+  RemovePropA(window_, kFrameProperty);
+  window_ = nullptr;
+}
+
+// Panels draw nothing of their own: only the backdrop (which holds the panel's tint), leaving the
+// siblings that lie over them alone whatever their z-order.
+void Frame::OnPanelPaint(HWND panel, HDC target) {
+  const int saved = SaveDC(target);
+  for (HWND sibling = GetWindow(GetParent(panel), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+    if (sibling == panel || !IsWindowVisible(sibling)) continue;
+    const RECT rect = RectIn(sibling, panel);
+    ExcludeClipRect(target, rect.left, rect.top, rect.right, rect.bottom);
+  }
+  PaintBackdropUnder(panel, target);
+  RestoreDC(target, saved);
+}
+
+// The label paints itself (through the parent's null brush) onto a copy of the backdrop.
+void Frame::OnLabelPaint(HWND label, HDC target) {
+  RECT client{};
+  GetClientRect(label, &client);
+  Canvas canvas(target, client.right, client.bottom);
+  PaintBackdropUnder(label, canvas.Dc());
+  DefSubclassProc(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
+  canvas.CopyTo(target);
+}
+
+void Frame::OnButtonMouseMove(HWND button) {
+  if (GetPropA(button, kHotProperty)) return;
+  SetPropA(button, kHotProperty, reinterpret_cast<HANDLE>(1));
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, button, 0};
+  TrackMouseEvent(&track);
+  InvalidateRect(button, nullptr, FALSE);
+}
+
+void Frame::OnButtonMouseLeave(HWND button) {
+  RemovePropA(button, kHotProperty);
+  InvalidateRect(button, nullptr, FALSE);
+}
+
+LRESULT CALLBACK Frame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR data) {
+  Frame* frame = reinterpret_cast<Frame*>(data);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      frame->OnPaint();
+      return 0;
+    case WM_NCHITTEST:
+      return frame->OnNcHitTest(wParam, lParam);
+    case WM_MOUSEMOVE:
+      frame->OnMouseMove(PointFrom(lParam));
+      break;
+    case WM_MOUSELEAVE:
+      frame->OnMouseLeave();
+      break;
+    case WM_LBUTTONDOWN:
+      if (frame->OnLButtonDown(PointFrom(lParam))) return 0;
+      break;
+    case WM_LBUTTONUP:
+      if (frame->OnLButtonUp(PointFrom(lParam))) return 0;
+      break;
+    case WM_CAPTURECHANGED:
+      frame->OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+      break;
+    case WM_DRAWITEM:
+      if (frame->OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_CTLCOLORSTATIC:
+      return frame->OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), wParam,
+                                     lParam);
+    case WM_SETTEXT: {
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      frame->InvalidateCaption();
+      return result;
+    }
+    case WM_SIZE:
+      frame->OnSize();
+      break;
+    case WM_NCDESTROY:
+      frame->OnNcDestroy();
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Frame::PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR data) {
+  Frame* frame = reinterpret_cast<Frame*>(data);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PaintDc paint(window);
+      frame->OnPanelPaint(window, paint.Get());
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      frame->PaintBackdropUnder(window, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_NCDESTROY:
+      frame->Undress(window);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Frame::LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR data) {
+  Frame* frame = reinterpret_cast<Frame*>(data);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PaintDc paint(window);
+      frame->OnLabelPaint(window, paint.Get());
+      return 0;
+    }
+    case WM_SETTEXT:
+    case WM_ENABLE:
+    case WM_SETFONT: {
+      // The label may paint straight away over its old text; paint it again over the backdrop.
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      return result;
+    }
+    case WM_NCDESTROY:
+      frame->Undress(window);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Frame::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR data) {
+  Frame* frame = reinterpret_cast<Frame*>(data);
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEMOVE:
+      frame->OnButtonMouseMove(window);
+      break;
+    case WM_MOUSELEAVE:
+      frame->OnButtonMouseLeave(window);
+      break;
+    case WM_LBUTTONDBLCLK:
+      // Owner-drawn buttons report a quick second click as a double click; a host tapping an
+      // effect twice expects two clicks.
+      return DefSubclassProc(window, WM_LBUTTONDOWN, wParam, lParam);
+    case WM_NCDESTROY:
+      frame->Undress(window);
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace skin

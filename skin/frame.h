@@ -1,0 +1,104 @@
+// The skin of one top-level window: its backdrop (picture, caption band, translucent panels),
+// the caption bar with its buttons, and the children it paints. Lives in the window's
+// subclass data and in the window property kFrameProperty, so child painters can find it.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "button_face.h"
+#include "gdi.h"
+
+namespace skin {
+
+enum class CaptionButton { None, Minimise, Close };
+
+class Frame {
+ public:
+  // Takes the decoded background picture (may be null: a plain dark backdrop then).
+  Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, int option);
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  // The frame of the top-level window that holds a window, or null.
+  static Frame* Of(HWND window);
+
+  HWND Window() const { return window_; }
+  int CaptionHeight() const { return captionHeight_; }
+  void AddPanel(HWND container, COLORREF colour, BYTE opacity);
+  void AddTransparentLabel(HWND label);
+  const CaptionFonts& Fonts() const { return fonts_; }
+
+  // Copies the backdrop under a descendant's client area into dc (at 0,0).
+  void PaintBackdropUnder(HWND child, HDC dc) const;
+  // The caption buttons the window's styles allow, right to left, in client coordinates.
+  struct CaptionButtonPlace {
+    CaptionButton button;
+    RECT rect;
+  };
+  std::vector<CaptionButtonPlace> CaptionButtons() const;
+
+ private:
+  struct Panel {
+    HWND container;
+    COLORREF colour;
+    BYTE opacity;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+
+  // Main window.
+  void OnPaint();
+  LRESULT OnNcHitTest(WPARAM, LPARAM);
+  void OnMouseMove(POINT);
+  void OnMouseLeave();
+  bool OnLButtonDown(POINT);
+  bool OnLButtonUp(POINT);
+  bool OnDrawItem(const DRAWITEMSTRUCT&);
+  LRESULT OnCtlColorStatic(HDC, HWND child, WPARAM, LPARAM);
+  void OnCaptureChanged(HWND newCapture);
+  void OnSize();
+  void OnNcDestroy();
+  // Children.
+  void OnPanelPaint(HWND panel, HDC target);
+  void OnLabelPaint(HWND label, HDC target);
+  void OnButtonMouseMove(HWND button);
+  void OnButtonMouseLeave(HWND button);
+
+  void DressChildren();
+  void Undress(HWND child);
+  void RebuildBackdrop();
+  void DrawCaption(HDC dc) const;
+  CaptionButton ButtonAt(POINT) const;
+  void SetCaptionState(CaptionButton hot, CaptionButton pressed);
+  void InvalidateCaption();
+  bool IsTransparentLabel(HWND) const;
+  bool IsDressedButton(HWND) const;
+
+  HWND window_;
+  int captionHeight_;
+  int option_;
+  HICON icon_;
+  HICON smallIcon_;
+  Bitmap picture_;
+  SIZE pictureSize_{};
+  CaptionFonts fonts_;
+  std::vector<Panel> panels_;
+  std::vector<HWND> labels_;
+  std::vector<HWND> buttons_;
+  // The backdrop: picture, caption band and panels at client size, and a pattern brush of it for
+  // controls that fill their background with the brush their parent gives them.
+  HDC backdropDc_ = nullptr;
+  Bitmap backdrop_;
+  HGDIOBJ backdropPrevious_ = nullptr;
+  Brush backdropBrush_;
+  CaptionButton hotButton_ = CaptionButton::None;
+  CaptionButton pressedButton_ = CaptionButton::None;
+  bool trackingLeave_ = false;
+};
+
+}  // namespace skin

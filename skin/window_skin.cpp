@@ -1,0 +1,104 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "frame.h"
+#include "gdiplus_session.h"
+#include "skin.h"
+
+namespace skin {
+
+extern const unsigned char kBackgroundJpeg[];
+extern const size_t kBackgroundJpegSize;
+
+const void* BackgroundJpeg(size_t* bytes) {
+  if (bytes) *bytes = kBackgroundJpegSize;
+  return kBackgroundJpeg;
+}
+
+namespace {
+
+// The small icon is an image of its own (not shared), so it has an owner.
+class OwnedIcon {
+ public:
+  OwnedIcon() = default;
+  ~OwnedIcon() {
+    if (icon_) DestroyIcon(icon_);
+  }
+  OwnedIcon(const OwnedIcon&) = delete;
+  OwnedIcon& operator=(const OwnedIcon&) = delete;
+  void Reset(HICON icon) {
+    if (icon_) DestroyIcon(icon_);
+    icon_ = icon;
+  }
+  HICON Get() const { return icon_; }
+
+ private:
+  HICON icon_ = nullptr;
+};
+
+}  // namespace
+
+// Members are released in reverse order: the frames go before GDI+ is shut down.
+struct WindowSkin::State {
+  explicit State(const GdiplusEntryPoints& entry) : gdiplus(entry) {}
+  GdiplusSession gdiplus;
+  HICON icon = nullptr;  // shared resource icon: never destroyed
+  OwnedIcon smallIcon;
+  std::vector<std::unique_ptr<Frame>> frames;
+};
+
+WindowSkin::WindowSkin() : WindowSkin(GdiplusEntryPoints::System()) {}
+
+WindowSkin::WindowSkin(const GdiplusEntryPoints& gdiplus) : state_(std::make_unique<State>(gdiplus)) {}
+
+WindowSkin::~WindowSkin() = default;
+
+void WindowSkin::StartUp(HINSTANCE instance) {
+  state_->gdiplus.Start();
+  if (state_->icon) return;
+  // The program's icon is resource 129 when it has one, else its icon group "DEFAULT_ICON".
+  const LPCSTR names[] = {MAKEINTRESOURCEA(129), "DEFAULT_ICON"};
+  for (LPCSTR name : names) {
+    if (HICON icon = LoadIconA(instance, name)) {
+      state_->icon = icon;
+      state_->smallIcon.Reset(static_cast<HICON>(LoadImageA(instance, name, IMAGE_ICON,
+                                                            GetSystemMetrics(SM_CXSMICON),
+                                                            GetSystemMetrics(SM_CYSMICON), 0)));
+      return;
+    }
+  }
+}
+
+HICON WindowSkin::Icon() const { return state_->icon; }
+
+// The skin has one look, so the style code is accepted but changes nothing; option 0 keeps the
+// window's edge dark, any other value outlines it in the accent colour.
+bool WindowSkin::SkinTopLevel(HWND window, int captionHeight, const void* jpeg, size_t jpegBytes, int /*style*/,
+                              int option) {
+  if (!IsWindow(window) || Frame::Of(window)) return false;
+  auto& frames = state_->frames;
+  frames.erase(std::remove_if(frames.begin(), frames.end(), [](const auto& frame) { return !frame->Window(); }),
+               frames.end());
+  Bitmap picture;
+  if (state_->gdiplus.Start()) picture = DecodePicture(jpeg, jpegBytes);
+  frames.push_back(std::make_unique<Frame>(window, captionHeight, std::move(picture), state_->icon,
+                                           state_->smallIcon.Get(), option));
+  return true;
+}
+
+bool WindowSkin::AddTranslucentPanel(HWND container, COLORREF colour, BYTE opacity) {
+  Frame* frame = Frame::Of(container);
+  if (!frame || container == frame->Window()) return false;
+  frame->AddPanel(container, colour, opacity);
+  return true;
+}
+
+bool WindowSkin::MakeLabelTransparent(HWND label) {
+  Frame* frame = Frame::Of(label);
+  if (!frame || label == frame->Window()) return false;
+  frame->AddTransparentLabel(label);
+  return true;
+}
+
+}  // namespace skin
