@@ -1,0 +1,13 @@
+// The main window's event handlers and the start-up steps they call.
+#pragma once
+
+namespace app {
+
+// Created event: runs once, after the window and its controls exist, before the message loop.
+void MainWindowCreated();
+// Close request (close button, Alt+F4, Esc): releases the clip and the audio library.
+void MainWindowCloseRequested();
+// The page strip's item callback (1-based item).
+void SelectEffectPage(int item);
+
+}  // namespace app

@@ -1,0 +1,186 @@
+#include "main_window.h"
+
+#include <commctrl.h>
+
+#include "handlers.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kFirstControlId = 1000;
+
+struct WindowClassOf {
+  const char* className;
+  DWORD style;
+};
+
+WindowClassOf ClassFor(layout::Kind kind) {
+  switch (kind) {
+    case layout::Kind::Label: return {"Static", SS_LEFT | SS_NOTIFY};
+    case layout::Kind::Tab: return {WC_TABCONTROLA, TCS_FOCUSNEVER};
+    case layout::Kind::Button: return {"Button", BS_PUSHBUTTON};
+    case layout::Kind::ComboBox: return {"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL};
+    case layout::Kind::Slider: return {TRACKBAR_CLASSA, TBS_HORZ | TBS_NOTICKS};
+    case layout::Kind::GroupBox: return {"Button", BS_GROUPBOX};
+    case layout::Kind::Picture: return {"Static", SS_BITMAP | SS_NOTIFY};
+    case layout::Kind::Component: break;
+  }
+  return {nullptr, 0};
+}
+
+// The dropped-down list of a combo box needs room below its 20-pixel edit line.
+constexpr int kComboListHeight = 200;
+
+}  // namespace
+
+MainWindow& TheMainWindow() {
+  static MainWindow window;
+  return window;
+}
+
+bool MainWindow::Create(HINSTANCE instance, HICON icon) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = icon;
+  windowClass.hIconSm = icon;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExA(&windowClass);
+
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - layout::kMainWidth) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - layout::kMainHeight) / 2;
+  // A popup with only the minimise box: no sizing border, no maximise, no system caption.
+  window_ = CreateWindowExA(WS_EX_APPWINDOW, kClassName, "", WS_POPUP | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left,
+                            top, layout::kMainWidth, layout::kMainHeight, nullptr, nullptr, instance, this);
+  if (!window_) return false;
+  CreateControls(instance);
+  return true;
+}
+
+void MainWindow::Show() {
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+}
+
+void MainWindow::CreateControls(HINSTANCE instance) {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  font_ = CreateFontIndirectA(&metrics.lfMessageFont);
+
+  const auto& table = layout::MainWindowControls();
+  int id = kFirstControlId;
+  for (const layout::Control& spec : table) {
+    HWND control = CreateControl(instance, spec, id++);
+    controls_.emplace_back(&spec, control);
+    if (control) byName_[spec.name] = control;
+  }
+  // The containers lie under the controls drawn on them.
+  for (const char* container : {layout::kTabName, "分组框1"}) {
+    if (HWND window = FindControl(container))
+      SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (HWND tab = FindControl(layout::kTabName)) {
+    int index = 0;
+    for (const char* title : layout::PageTitles()) {
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = const_cast<char*>(title);
+      SendMessageA(tab, TCM_INSERTITEMA, index++, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  if (HWND slider = FindControl("滑块条1")) {
+    SendMessageA(slider, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+    SendMessageA(slider, TBM_SETPAGESIZE, 0, 10);
+    SendMessageA(slider, TBM_SETLINESIZE, 0, 1);
+    SendMessageA(slider, TBM_SETPOS, TRUE, 100);
+  }
+  ShowEffectPage(0);
+}
+
+HWND MainWindow::CreateControl(HINSTANCE instance, const layout::Control& spec, int id) {
+  const WindowClassOf windowClass = ClassFor(spec.kind);
+  if (!windowClass.className) return nullptr;  // components are not windows
+
+  // Controls on a tab page or in the group box are children of the main window, placed by their
+  // container's position, so every event reaches the main window's handlers.
+  int left = spec.rect.left;
+  int top = spec.rect.top;
+  if (!spec.parent.empty()) {
+    if (const layout::Control* parent = layout::FindControlSpec(spec.parent)) {
+      left += parent->rect.left;
+      top += parent->rect.top;
+    }
+  }
+  const int height = spec.kind == layout::Kind::ComboBox ? spec.rect.height + kComboListHeight : spec.rect.height;
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | windowClass.style;
+  if (spec.visible && spec.page <= 1) style |= WS_VISIBLE;
+  if (spec.tabStop) style |= WS_TABSTOP;
+  HWND control = CreateWindowExA(0, windowClass.className, spec.text.c_str(), style, left, top, spec.rect.width,
+                                 height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  if (control && font_) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return control;
+}
+
+HWND MainWindow::FindControl(const std::string& name) const {
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : found->second;
+}
+
+const std::string& MainWindow::Tag(HWND control) const {
+  static const std::string empty;
+  const auto found = tags_.find(control);
+  return found == tags_.end() ? empty : found->second;
+}
+
+void MainWindow::SetTag(HWND control, const std::string& tag) { tags_[control] = tag; }
+
+void MainWindow::ShowEffectPage(int pageIndex) {
+  if (HWND tab = FindControl(layout::kTabName)) SendMessageA(tab, TCM_SETCURSEL, pageIndex, 0);
+  for (const auto& [spec, control] : controls_) {
+    if (!control || spec->page == 0 || !spec->visible) continue;
+    ShowWindow(control, spec->page == pageIndex + 1 ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+bool MainWindow::HandleEscape(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || !window_) return false;
+  if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
+  // An open drop-down list closes first, as everywhere else in Windows.
+  if (HWND combo = FindControl("组合框1"); combo && SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0)) return false;
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+  return true;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(window, message, wParam, lParam);
+  return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      MainWindowCloseRequested();
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      if (font_) DeleteObject(font_);
+      font_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window_, message, wParam, lParam);
+  }
+}
+
+}  // namespace app

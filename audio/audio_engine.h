@@ -1,0 +1,64 @@
+// The one thin class over the audio library bass.dll. Each operation forwards to one library
+// function and hands its result back unchanged; the engine keeps no handles.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+using StreamHandle = DWORD;  // 0: no stream
+
+constexpr DWORD kAttribVolume = 2;
+constexpr DWORD kPosByte = 0;
+constexpr DWORD kDataFft256 = 0x80000000;
+
+// Where bass.dll is sought first (set once at start, before any library call) and the folder of
+// the executable, searched second.
+void SetLibraryFolders(const std::string& libraryFolder, const std::string& exeFolder);
+const std::string& LibraryFolder();
+
+// Device information as the library reports it.
+struct DeviceInfo {
+  const char* name;
+  const char* driver;
+  DWORD flags;
+};
+
+// Looks a library function up by name on its first use. When the library or the function is
+// missing, shows a fatal error naming both and ends the process.
+FARPROC BindLibraryFunction(const char* name);
+
+template <typename Function>
+Function LibraryFunction(const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(BindLibraryFunction(name)));
+}
+
+class AudioEngine {
+ public:
+  bool Init(int device = -1, DWORD frequency = 44100, DWORD flags = 0, HWND window = nullptr);
+  bool Free();
+  // Opens the file when it exists, else the buffer when it is not empty, else the URL.
+  StreamHandle OpenStream(const std::string& filePath, const std::vector<unsigned char>& buffer = {},
+                          const std::string& url = "", int32_t offset = 0);
+  bool Play(StreamHandle stream, bool restart = true);
+  bool Pause(StreamHandle stream);
+  bool Stop(StreamHandle stream);
+  uint64_t GetPosition(StreamHandle stream);
+  bool SetPosition(StreamHandle stream, uint64_t position);
+  uint64_t GetLength(StreamHandle stream);
+  std::string GetTags(StreamHandle stream);
+  DWORD IsActive(StreamHandle stream);
+  bool FreeStream(StreamHandle stream);
+  DWORD GetFftData(StreamHandle stream, float (&values)[128]);
+  bool SetMasterVolume(float level);
+  float GetMasterVolume();
+  bool SetVolume(StreamHandle stream, float level);
+  bool GetVolume(StreamHandle stream, float* level);
+  double BytesToSeconds(StreamHandle stream, uint64_t position);
+  uint64_t SecondsToBytes(StreamHandle stream, double seconds);
+};
+
+}  // namespace audio

@@ -1,0 +1,14 @@
+#include "hotkey_entry.h"
+
+#include <commctrl.h>
+
+namespace hotkeys {
+
+HotkeyEntry::HotkeyEntry() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = 8;
+  controls.dwICC = ICC_HOTKEY_CLASS;
+  classRegistered_ = InitCommonControlsEx(&controls) != FALSE;
+}
+
+}  // namespace hotkeys

@@ -1,0 +1,192 @@
+// A small Windows-side helper for the end-to-end tests: finds the panel's window, reads its
+// controls and sends it input, printing what it sees on stdout (GBK texts printed as hex-free
+// ANSI, so the host reads them as GBK).
+#include <windows.h>
+#include <ole2.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND WaitForWindow(const char* className, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HWND window = FindWindowA(className, nullptr);
+    if (window && IsWindowVisible(window)) return window;
+    if (GetTickCount() - start > timeoutMs) return nullptr;
+    Sleep(50);
+  }
+}
+
+std::string TextOf(HWND window) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[128] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
+  return children;
+}
+
+HWND ChildByText(HWND parent, const char* text) {
+  for (HWND child : Children(parent))
+    if (TextOf(child) == text) return child;
+  return nullptr;
+}
+
+HWND ChildByClass(HWND parent, const char* className) {
+  for (HWND child : Children(parent))
+    if (ClassOf(child) == className) return child;
+  return nullptr;
+}
+
+// Prints "left top width height" of a child relative to its parent's client area.
+void PrintChildRect(HWND parent, HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  std::printf("%ld %ld %ld %ld", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "wprobe wait <class> <ms> | close <class> | esc <class> [control text] | controls <class>\n"
+               "       window <class> | screen | desktop | link <lnk path> | click <class> <x> <y>\n"
+               "       press <class> <control text> | alive <class> | message <class> <msg> <wparam> <lparam>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string command = argv[1];
+  if (command == "screen") {
+    std::printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return 0;
+  }
+  if (command == "desktop") {
+    char path[MAX_PATH] = "";
+    if (!SHGetSpecialFolderPathA(nullptr, path, CSIDL_DESKTOPDIRECTORY, FALSE)) return 1;
+    std::printf("%s\n", path);
+    return 0;
+  }
+  if (command == "link" && argc >= 3) {
+    CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    IPersistFile* file = nullptr;
+    int result = 1;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      wchar_t wide[MAX_PATH];
+      MultiByteToWideChar(CP_ACP, 0, argv[2], -1, wide, MAX_PATH);
+      if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+        char target[MAX_PATH] = "";
+        int show = 0;
+        link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
+        link->GetShowCmd(&show);
+        std::printf("%s\n%d\n", target, show);
+        result = 0;
+      }
+    }
+    if (file) file->Release();
+    if (link) link->Release();
+    return result;
+  }
+  if (argc < 3) return Usage();
+  const char* className = argv[2];
+  if (command == "wait") {
+    HWND window = WaitForWindow(className, argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 20000);
+    if (!window) return 1;
+    std::printf("%p\n", static_cast<void*>(window));
+    return 0;
+  }
+  HWND window = FindWindowA(className, nullptr);
+  if (command == "alive") return window ? 0 : 1;
+  if (!window) {
+    std::fprintf(stderr, "no window of class %s\n", className);
+    return 1;
+  }
+  if (command == "close") return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  if (command == "esc") {
+    HWND target = argc > 3 ? ChildByText(window, argv[3]) : window;
+    if (!target) return 1;
+    PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageA(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    return 0;
+  }
+  if (command == "window") {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    std::printf("%ld %ld %ld %ld\n%08lx %08lx\n%d %d\n", rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top, static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongA(window, GWL_EXSTYLE)), IsZoomed(window) ? 1 : 0,
+                IsIconic(window) ? 1 : 0);
+    return 0;
+  }
+  if (command == "controls") {
+    // One line per child: class, visible, rect, text.
+    for (HWND child : Children(window)) {
+      std::printf("%s\t%d\t", ClassOf(child).c_str(), IsWindowVisible(child) ? 1 : 0);
+      PrintChildRect(window, child);
+      std::printf("\t%s\n", TextOf(child).c_str());
+    }
+    return 0;
+  }
+  if (command == "click" && argc >= 5) {
+    // A left click at a point of the main window's client area, delivered to the child under it.
+    POINT point{std::atoi(argv[3]), std::atoi(argv[4])};
+    HWND target = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE);
+    if (!target) target = window;
+    MapWindowPoints(window, target, &point, 1);
+    const LPARAM at = MAKELPARAM(point.x, point.y);
+    SendMessageA(target, WM_MOUSEMOVE, 0, at);
+    SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(target, WM_LBUTTONUP, 0, at);
+    std::printf("%s\t%s\n", ClassOf(target).c_str(), TextOf(target).c_str());
+    return 0;
+  }
+  if (command == "press" && argc >= 4) {
+    HWND control = ChildByText(window, argv[3]);
+    if (!control) return 1;
+    SendMessageA(control, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (command == "message" && argc >= 6) {
+    LRESULT result = SendMessageA(window, std::strtoul(argv[3], nullptr, 0), std::strtoul(argv[4], nullptr, 0),
+                                  std::strtol(argv[5], nullptr, 0));
+    std::printf("%ld\n", static_cast<long>(result));
+    return 0;
+  }
+  if (command == "child-message" && argc >= 7) {
+    HWND child = ChildByClass(window, argv[3]);
+    if (!child) return 1;
+    LRESULT result = SendMessageA(child, std::strtoul(argv[4], nullptr, 0), std::strtoul(argv[5], nullptr, 0),
+                                  std::strtol(argv[6], nullptr, 0));
+    std::printf("%ld\n", static_cast<long>(result));
+    return 0;
+  }
+  if (command == "tab") {
+    HWND tab = ChildByClass(window, "SysTabControl32");
+    if (!tab) return 1;
+    std::printf("%ld\n", static_cast<long>(SendMessageA(tab, 0x130B /* TCM_GETCURSEL */, 0, 0)));
+    return 0;
+  }
+  return Usage();
+}
