@@ -1,0 +1,75 @@
+// The no-sound device: mixes on a real-time clock and discards the result, so streams
+// advance exactly as they would on a speaker.
+#include <chrono>
+#include <vector>
+
+#include "backend.h"
+#include "output_thread.h"
+
+namespace bassengine {
+
+namespace {
+
+constexpr uint32_t kPeriodMs = 10;
+
+struct NullDevice : OutputThread {
+  OutputFormat format;
+  void Run();
+};
+
+void NullDevice::Run() {
+  using Clock = std::chrono::steady_clock;
+  std::vector<float> scratch(size_t(format.periodFrames) * format.channels);
+  bool running = false;
+  Clock::time_point next;
+  const auto period = std::chrono::microseconds(uint64_t(format.periodFrames) * 1000000 / format.rate);
+  for (;;) {
+    DWORD timeout = INFINITE;
+    if (running) {
+      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+      timeout = wait > 0 ? DWORD(wait) : 0;
+    }
+    HANDLE waits[2] = {shutdown.Get(), command.Get()};
+    DWORD r = WaitForMultipleObjects(2, waits, FALSE, timeout);
+    if (r == WAIT_OBJECT_0) return;
+    if (r == WAIT_OBJECT_0 + 1) {
+      running = wantRunning;
+      next = Clock::now();
+      Answer(true);
+      continue;
+    }
+    // Catch up whole periods so the clock never drifts, whatever the wake-up jitter.
+    while (running && Clock::now() >= next) {
+      render(context, scratch.data(), format.periodFrames);
+      next += period;
+    }
+  }
+}
+
+BackendDevice* NullInit(const OutputDevice&, uint32_t rate, RenderFn render, void* context, OutputFormat* format) {
+  auto dev = std::make_unique<NullDevice>();
+  if (!dev->Ready()) return nullptr;
+  dev->format.rate = rate;
+  dev->format.channels = 2;
+  dev->format.periodFrames = rate * kPeriodMs / 1000;
+  dev->format.latencyFrames = dev->format.periodFrames;
+  dev->render = render;
+  dev->context = context;
+  *format = dev->format;
+  NullDevice* raw = dev.get();
+  dev->thread = std::thread([raw] { raw->Run(); });
+  return dev.release();
+}
+
+bool NullStart(BackendDevice* d) { return static_cast<NullDevice*>(d)->Command(true); }
+void NullStop(BackendDevice* d) { static_cast<NullDevice*>(d)->Command(false); }
+void NullUninit(BackendDevice* d) {
+  static_cast<NullDevice*>(d)->Join();
+  delete d;
+}
+
+}  // namespace
+
+const Backend kNullBackend = {"null", NullInit, NullStart, NullStop, NullUninit};
+
+}  // namespace bassengine

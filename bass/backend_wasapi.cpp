@@ -1,0 +1,210 @@
+// Shared-mode WASAPI output, event driven, with the shortest period the device offers.
+// Everything COM happens on the output thread, so the caller's apartment never matters.
+#include <windows.h>
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+#include <mmreg.h>
+#include <ksmedia.h>
+
+#include <vector>
+
+#include "backend.h"
+#include "mixer.h"
+#include "output_thread.h"
+
+namespace bassengine {
+
+namespace {
+
+enum class SampleType { Float32, Int16, Int32, Unsupported };
+
+SampleType TypeOf(const WAVEFORMATEX* f) {
+  WORD tag = f->wFormatTag;
+  if (tag == WAVE_FORMAT_EXTENSIBLE) {
+    const auto* ext = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(f);
+    if (IsEqualGUID(ext->SubFormat, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT)) tag = WAVE_FORMAT_IEEE_FLOAT;
+    else if (IsEqualGUID(ext->SubFormat, KSDATAFORMAT_SUBTYPE_PCM)) tag = WAVE_FORMAT_PCM;
+  }
+  if (tag == WAVE_FORMAT_IEEE_FLOAT && f->wBitsPerSample == 32) return SampleType::Float32;
+  if (tag == WAVE_FORMAT_PCM && f->wBitsPerSample == 16) return SampleType::Int16;
+  if (tag == WAVE_FORMAT_PCM && f->wBitsPerSample == 32) return SampleType::Int32;
+  return SampleType::Unsupported;
+}
+
+// MMCSS "Audio" for the output thread where avrt.dll exists.
+class MmcssScope {
+ public:
+  MmcssScope() : avrt_(LoadLibraryW(L"avrt.dll")) {
+    if (!avrt_) return;
+    auto set = reinterpret_cast<HANDLE(WINAPI*)(LPCWSTR, LPDWORD)>(
+        reinterpret_cast<void*>(GetProcAddress(avrt_, "AvSetMmThreadCharacteristicsW")));
+    DWORD index = 0;
+    if (set) task_ = set(L"Audio", &index);
+  }
+  ~MmcssScope() {
+    if (task_) {
+      auto revert = reinterpret_cast<BOOL(WINAPI*)(HANDLE)>(
+          reinterpret_cast<void*>(GetProcAddress(avrt_, "AvRevertMmThreadCharacteristics")));
+      if (revert) revert(task_);
+    }
+    if (avrt_) FreeLibrary(avrt_);
+  }
+  MmcssScope(const MmcssScope&) = delete;
+  MmcssScope& operator=(const MmcssScope&) = delete;
+
+ private:
+  HMODULE avrt_;
+  HANDLE task_ = nullptr;
+};
+
+struct WasapiDevice : OutputThread {
+  std::wstring endpointId;
+  OutputFormat format;
+  ScopedHandle bufferEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  void Run();
+};
+
+class Session {
+ public:
+  explicit Session(WasapiDevice& dev) : dev_(dev) {}
+  bool Open();
+  bool Start();
+  void Stop() { client_->Stop(); client_->Reset(); }
+  void Fill();
+
+ private:
+  bool Initialize(WAVEFORMATEX* mix);
+
+  WasapiDevice& dev_;
+  ComPtr<IAudioClient> client_;
+  ComPtr<IAudioRenderClient> renderClient_;
+  SampleType type_ = SampleType::Unsupported;
+  UINT32 bufferFrames_ = 0;
+  std::vector<float> scratch_;
+};
+
+bool Session::Initialize(WAVEFORMATEX* mix) {
+  // IAudioClient3 offers periods below the default one; older systems take the minimum period.
+  ComPtr<IAudioClient3> client3;
+  if (SUCCEEDED(client_->QueryInterface(__uuidof(IAudioClient3), client3.PutVoid()))) {
+    UINT32 def = 0, fundamental = 0, minimum = 0, maximum = 0;
+    if (SUCCEEDED(client3->GetSharedModeEnginePeriod(mix, &def, &fundamental, &minimum, &maximum)) && minimum &&
+        SUCCEEDED(client3->InitializeSharedAudioStream(AUDCLNT_STREAMFLAGS_EVENTCALLBACK, minimum, mix, nullptr))) {
+      dev_.format.periodFrames = minimum;
+      return true;
+    }
+  }
+  REFERENCE_TIME defPeriod = 0, minPeriod = 0;
+  if (FAILED(client_->GetDevicePeriod(&defPeriod, &minPeriod))) return false;
+  if (FAILED(client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, minPeriod, 0, mix,
+                                 nullptr)))
+    return false;
+  dev_.format.periodFrames = UINT32(minPeriod * mix->nSamplesPerSec / 10000000);
+  return true;
+}
+
+bool Session::Open() {
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                              enumerator.PutVoid())))
+    return false;
+  ComPtr<IMMDevice> device;
+  HRESULT hr = dev_.endpointId.empty() ? enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put())
+                                       : enumerator->GetDevice(dev_.endpointId.c_str(), device.Put());
+  if (FAILED(hr) || FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client_.PutVoid())))
+    return false;
+  WAVEFORMATEX* mix = nullptr;
+  if (FAILED(client_->GetMixFormat(&mix))) return false;
+  type_ = TypeOf(mix);
+  dev_.format.rate = mix->nSamplesPerSec;
+  dev_.format.channels = mix->nChannels;
+  bool ok = type_ != SampleType::Unsupported && Initialize(mix);
+  CoTaskMemFree(mix);
+  if (!ok || FAILED(client_->SetEventHandle(dev_.bufferEvent.Get())) || FAILED(client_->GetBufferSize(&bufferFrames_)) ||
+      FAILED(client_->GetService(__uuidof(IAudioRenderClient), renderClient_.PutVoid())))
+    return false;
+  REFERENCE_TIME latency = 0;
+  client_->GetStreamLatency(&latency);
+  dev_.format.latencyFrames = UINT32(latency * dev_.format.rate / 10000000);
+  if (dev_.format.latencyFrames == 0) dev_.format.latencyFrames = bufferFrames_;
+  scratch_.resize(size_t(bufferFrames_) * dev_.format.channels);
+  return true;
+}
+
+void Session::Fill() {
+  UINT32 padding = 0;
+  if (FAILED(client_->GetCurrentPadding(&padding)) || padding >= bufferFrames_) return;
+  UINT32 frames = bufferFrames_ - padding;
+  BYTE* data = nullptr;
+  if (FAILED(renderClient_->GetBuffer(frames, &data))) return;
+  const size_t samples = size_t(frames) * dev_.format.channels;
+  float* mix = type_ == SampleType::Float32 ? reinterpret_cast<float*>(data) : scratch_.data();
+  dev_.render(dev_.context, mix, frames);
+  if (type_ == SampleType::Int16) FloatToInt16(mix, reinterpret_cast<int16_t*>(data), samples);
+  if (type_ == SampleType::Int32) FloatToInt32(mix, reinterpret_cast<int32_t*>(data), samples);
+  renderClient_->ReleaseBuffer(frames, 0);
+}
+
+bool Session::Start() {
+  Fill();  // a full buffer first, so the first period is not silence
+  return SUCCEEDED(client_->Start());
+}
+
+void WasapiDevice::Run() {
+  ComScope com;
+  MmcssScope mmcss;
+  Session session(*this);
+  bool opened = session.Open();
+  Answer(opened);
+  if (!opened) return;
+  bool running = false;
+  for (;;) {
+    HANDLE waits[3] = {shutdown.Get(), command.Get(), bufferEvent.Get()};
+    DWORD r = WaitForMultipleObjects(running ? 3 : 2, waits, FALSE, INFINITE);
+    if (r == WAIT_OBJECT_0) break;
+    if (r == WAIT_OBJECT_0 + 1) {
+      bool ok = true;
+      if (wantRunning && !running) ok = running = session.Start();
+      if (!wantRunning && running) {
+        session.Stop();
+        running = false;
+      }
+      Answer(ok);
+    } else if (r == WAIT_OBJECT_0 + 2) {
+      session.Fill();
+    } else {
+      break;  // a wait failure: nothing sensible to do but end
+    }
+  }
+  if (running) session.Stop();
+}
+
+BackendDevice* WasapiInit(const OutputDevice& device, uint32_t, RenderFn render, void* context, OutputFormat* format) {
+  auto dev = std::make_unique<WasapiDevice>();
+  if (!dev->Ready() || !dev->bufferEvent) return nullptr;
+  dev->endpointId = device.id;
+  dev->render = render;
+  dev->context = context;
+  WasapiDevice* raw = dev.get();
+  dev->thread = std::thread([raw] { raw->Run(); });
+  WaitForSingleObject(dev->ack.Get(), INFINITE);
+  if (!dev->result) {
+    dev->Join();
+    return nullptr;
+  }
+  *format = dev->format;
+  return dev.release();
+}
+
+bool WasapiStart(BackendDevice* d) { return static_cast<WasapiDevice*>(d)->Command(true); }
+void WasapiStop(BackendDevice* d) { static_cast<WasapiDevice*>(d)->Command(false); }
+void WasapiUninit(BackendDevice* d) {
+  static_cast<WasapiDevice*>(d)->Join();
+  delete d;
+}
+
+}  // namespace
+
+const Backend kWasapiBackend = {"wasapi", WasapiInit, WasapiStart, WasapiStop, WasapiUninit};
+
+}  // namespace bassengine

@@ -1,0 +1,126 @@
+// waveOut output for systems where WASAPI is missing or refuses the device: 16-bit stereo
+// at the requested rate, a ring of short buffers refilled as the driver returns them.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+#include <vector>
+
+#include "backend.h"
+#include "mixer.h"
+#include "output_thread.h"
+
+namespace bassengine {
+
+namespace {
+
+constexpr int kBuffers = 4;
+constexpr uint32_t kPeriodMs = 10;
+
+struct WaveOutDevice : OutputThread {
+  HWAVEOUT wave = nullptr;
+  ScopedHandle doneEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  OutputFormat format;
+  WAVEHDR headers[kBuffers] = {};
+  std::vector<int16_t> blocks[kBuffers];
+  std::vector<float> scratch;
+
+  ~WaveOutDevice() override {
+    if (!wave) return;
+    waveOutReset(wave);
+    for (WAVEHDR& h : headers)
+      if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(wave, &h, sizeof h);
+    waveOutClose(wave);
+  }
+  void Submit(WAVEHDR& h) {
+    render(context, scratch.data(), format.periodFrames);
+    FloatToInt16(scratch.data(), reinterpret_cast<int16_t*>(h.lpData), scratch.size());
+    waveOutWrite(wave, &h, sizeof h);
+  }
+  void Run();
+};
+
+void WaveOutDevice::Run() {
+  bool running = false;
+  for (;;) {
+    HANDLE waits[3] = {shutdown.Get(), command.Get(), doneEvent.Get()};
+    DWORD r = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+    if (r == WAIT_OBJECT_0) return;
+    if (r == WAIT_OBJECT_0 + 1) {
+      if (wantRunning && !running) {
+        for (WAVEHDR& h : headers) Submit(h);
+        running = true;
+      } else if (!wantRunning && running) {
+        running = false;
+        waveOutReset(wave);
+      }
+      Answer(true);
+    } else if (r == WAIT_OBJECT_0 + 2 && running) {
+      for (WAVEHDR& h : headers)
+        if (h.dwFlags & WHDR_DONE) Submit(h);
+    }
+  }
+}
+
+UINT FindWaveOut(const OutputDevice& device) {
+  if (device.isDefault) return WAVE_MAPPER;
+  UINT count = waveOutGetNumDevs();
+  for (UINT i = 0; i < count; ++i) {
+    WAVEOUTCAPSA caps{};
+    // waveOut names are cut to 31 characters.
+    if (waveOutGetDevCapsA(i, &caps, sizeof caps) == MMSYSERR_NOERROR &&
+        device.name.compare(0, std::strlen(caps.szPname), caps.szPname) == 0)
+      return i;
+  }
+  return UINT(-2);
+}
+
+BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, RenderFn render, void* context,
+                           OutputFormat* format) {
+  auto dev = std::make_unique<WaveOutDevice>();
+  if (!dev->Ready() || !dev->doneEvent) return nullptr;
+  UINT id = FindWaveOut(device);
+  if (id == UINT(-2)) return nullptr;
+  WAVEFORMATEX wf{};
+  wf.wFormatTag = WAVE_FORMAT_PCM;
+  wf.nChannels = 2;
+  wf.nSamplesPerSec = rate;
+  wf.wBitsPerSample = 16;
+  wf.nBlockAlign = 4;
+  wf.nAvgBytesPerSec = rate * 4;
+  if (waveOutOpen(&dev->wave, id, &wf, DWORD_PTR(dev->doneEvent.Get()), 0, CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+    dev->wave = nullptr;
+    return nullptr;
+  }
+  dev->format.rate = rate;
+  dev->format.channels = 2;
+  dev->format.periodFrames = rate * kPeriodMs / 1000;
+  dev->format.latencyFrames = dev->format.periodFrames * kBuffers;
+  dev->scratch.resize(size_t(dev->format.periodFrames) * 2);
+  for (int i = 0; i < kBuffers; ++i) {
+    dev->blocks[i].resize(dev->scratch.size());
+    WAVEHDR& h = dev->headers[i];
+    h.lpData = reinterpret_cast<LPSTR>(dev->blocks[i].data());
+    h.dwBufferLength = DWORD(dev->blocks[i].size() * sizeof(int16_t));
+    if (waveOutPrepareHeader(dev->wave, &h, sizeof h) != MMSYSERR_NOERROR) return nullptr;
+  }
+  dev->render = render;
+  dev->context = context;
+  *format = dev->format;
+  WaveOutDevice* raw = dev.get();
+  dev->thread = std::thread([raw] { raw->Run(); });
+  return dev.release();
+}
+
+bool WaveOutStart(BackendDevice* d) { return static_cast<WaveOutDevice*>(d)->Command(true); }
+void WaveOutStop(BackendDevice* d) { static_cast<WaveOutDevice*>(d)->Command(false); }
+void WaveOutUninit(BackendDevice* d) {
+  static_cast<WaveOutDevice*>(d)->Join();
+  delete d;
+}
+
+}  // namespace
+
+const Backend kWaveOutBackend = {"waveout", WaveOutInit, WaveOutStart, WaveOutStop, WaveOutUninit};
+
+}  // namespace bassengine

@@ -1,0 +1,387 @@
+// The exported functions: argument checks, the library state, and error codes.
+// The engine does the work; this file turns its answers into the calling convention.
+#include "bass.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "devices.h"
+#include "engine.h"
+#include "url_source.h"
+
+using namespace bassengine;
+
+namespace {
+
+// The library's one state. It is never destroyed: at process exit the output threads are
+// already gone, and joining them from the loader lock would hang.
+struct Library {
+  std::mutex lifecycle;  // BASS_Init, BASS_Free and the device list; taken before the engine's lock
+  Engine engine;
+  const Backend* backend = nullptr;
+  BackendDevice* device = nullptr;
+  OutputFormat format;
+  int deviceNumber = -1;
+  std::vector<OutputDevice> devices;  // 1..N as index 0..N-1
+  bool devicesListed = false;
+};
+
+Library& Lib() {
+  static Library* lib = new Library;
+  return *lib;
+}
+
+// Error code of the calling thread's last call.
+thread_local int tLastError = BASS_OK;
+
+int CodeOf(Err e) {
+  switch (e) {
+    case Err::Ok: return BASS_OK;
+    case Err::Memory: return BASS_ERROR_MEM;
+    case Err::FileOpen: return BASS_ERROR_FILEOPEN;
+    case Err::Driver: return BASS_ERROR_DRIVER;
+    case Err::Handle: return BASS_ERROR_HANDLE;
+    case Err::Format: return BASS_ERROR_FORMAT;
+    case Err::Position: return BASS_ERROR_POSITION;
+    case Err::Init: return BASS_ERROR_INIT;
+    case Err::Start: return BASS_ERROR_START;
+    case Err::Already: return BASS_ERROR_ALREADY;
+    case Err::IllegalType: return BASS_ERROR_ILLTYPE;
+    case Err::IllegalParam: return BASS_ERROR_ILLPARAM;
+    case Err::Device: return BASS_ERROR_DEVICE;
+    case Err::NotAvailable: return BASS_ERROR_NOTAVAIL;
+    case Err::DecodeOnly: return BASS_ERROR_DECODE;
+    case Err::Codec: return BASS_ERROR_CODEC;
+    case Err::NotPlaying: return BASS_ERROR_NOPLAY;
+  }
+  return BASS_ERROR_UNKNOWN;
+}
+
+// Records the outcome and gives the success flag.
+bool Report(Err e) {
+  tLastError = CodeOf(e);
+  return e == Err::Ok;
+}
+
+void RenderToEngine(void* context, float* out, size_t frames) {
+  static_cast<Engine*>(context)->Render(out, frames);
+}
+
+void RefreshDevices(Library& lib) {
+  lib.devices = ListOutputDevices();
+  lib.devicesListed = true;
+}
+
+Err OpenOutput(Library& lib, int number, DWORD freq, DWORD flags) {
+  OutputDevice chosen;
+  const Backend* candidates[2] = {&kNullBackend, nullptr};
+  if (number != 0) {
+    if (number < 1 || size_t(number) > lib.devices.size()) return Err::Device;
+    chosen = lib.devices[size_t(number) - 1];
+    candidates[0] = (flags & BASS_DEVICE_FORCE_WAVEOUT) ? &kWaveOutBackend : &kWasapiBackend;
+    candidates[1] = (flags & BASS_DEVICE_FORCE_WAVEOUT) ? nullptr : &kWaveOutBackend;
+  }
+  for (const Backend* backend : candidates) {
+    if (!backend) continue;
+    OutputFormat format;
+    BackendDevice* device = backend->init(chosen, freq, RenderToEngine, &lib.engine, &format);
+    if (!device) continue;
+    lib.engine.Open(format.rate, format.channels);
+    if (!backend->start(device)) {
+      backend->uninit(device);
+      lib.engine.Close();
+      return Err::Start;
+    }
+    lib.backend = backend;
+    lib.device = device;
+    lib.format = format;
+    lib.deviceNumber = number;
+    return Err::Ok;
+  }
+  return Err::Driver;
+}
+
+Err ErrOfDecode(bassdec::DecodeError e) {
+  switch (e) {
+    case bassdec::DecodeError::FileOpen: return Err::FileOpen;
+    case bassdec::DecodeError::FileFormat: return Err::Format;
+    case bassdec::DecodeError::Codec: return Err::Codec;
+    case bassdec::DecodeError::Memory: return Err::Memory;
+    default: return Err::Format;
+  }
+}
+
+HSTREAM AddStream(std::unique_ptr<bassdec::ByteSource> source, DWORD flags, uint64_t epoch,
+                  std::function<bool()> canDecode = nullptr) {
+  bassdec::DecodeError decodeError = bassdec::DecodeError::None;
+  std::unique_ptr<bassdec::Decoder> decoder = bassdec::OpenDecoder(std::move(source), &decodeError);
+  if (!decoder) return Report(ErrOfDecode(decodeError)), 0;
+  bassdec::PcmFormat f = decoder->Format();
+  if (f.rate == 0 || f.channels == 0) return Report(Err::Format), 0;
+  auto stream = std::make_unique<Stream>(std::move(decoder), (flags & BASS_STREAM_DECODE) != 0, std::move(canDecode));
+  uint32_t handle = 0;
+  return Report(Lib().engine.Add(std::move(stream), epoch, &handle)) ? handle : 0;
+}
+
+// Runs f on the live stream `handle`, recording the error code.
+Err OnStream(DWORD handle, const std::function<Err(Stream&)>& f) {
+  Err e = Lib().engine.With(handle, f);
+  Report(e);
+  return e;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL BASSAPI BASS_Init(int device, DWORD freq, DWORD flags, HWND, const void*) {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.lifecycle);
+  if (lib.device) return Report(Err::Already);
+  if (device < -1) return Report(Err::Device);
+  if (freq == 0) freq = 44100;
+  if (device != 0) RefreshDevices(lib);
+  if (device == -1) {
+    if (lib.devices.empty()) return Report(Err::Device);
+    device = 1;
+  }
+  return Report(OpenOutput(lib, device, freq, flags));
+}
+
+BOOL BASSAPI BASS_Free(void) {
+  Library& lib = Lib();
+  std::vector<std::unique_ptr<Stream>> streams;
+  {
+    std::lock_guard<std::mutex> lock(lib.lifecycle);
+    if (!lib.device) return Report(Err::Init);
+    lib.backend->uninit(lib.device);  // the output thread has ended when this returns
+    lib.device = nullptr;
+    lib.backend = nullptr;
+    lib.deviceNumber = -1;
+    streams = lib.engine.Close();
+  }
+  streams.clear();  // downloads end and files close here, outside every lock
+  return Report(Err::Ok);
+}
+
+DWORD BASSAPI BASS_GetDevice(void) {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.lifecycle);
+  if (!lib.device) return Report(Err::Init), DWORD(-1);
+  Report(Err::Ok);
+  return DWORD(lib.deviceNumber);
+}
+
+BOOL BASSAPI BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) {
+  static const char kNoSound[] = "No sound";
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.lifecycle);
+  if (!info) return Report(Err::IllegalParam);
+  // The list is read again only while nothing is open, so names handed out stay valid.
+  if (!lib.device || !lib.devicesListed) RefreshDevices(lib);
+  DWORD initFlag = lib.device && lib.deviceNumber == int(device) ? BASS_DEVICE_INIT : 0;
+  if (device == 0) {
+    *info = BASS_DEVICEINFO{kNoSound, "", BASS_DEVICE_ENABLED | initFlag};
+    return Report(Err::Ok);
+  }
+  if (device > lib.devices.size()) return Report(Err::Device);
+  const OutputDevice& d = lib.devices[device - 1];
+  *info = BASS_DEVICEINFO{d.name.c_str(), d.name.c_str(),
+                          BASS_DEVICE_ENABLED | (d.isDefault ? BASS_DEVICE_DEFAULT : 0) | initFlag};
+  return Report(Err::Ok);
+}
+
+BOOL BASSAPI BASS_SetVolume(float volume) {
+  Library& lib = Lib();
+  if (!lib.engine.IsOpen()) return Report(Err::Init);
+  if (!(volume >= 0 && volume <= 1)) return Report(Err::IllegalParam);
+  lib.engine.SetMasterVolume(volume);
+  return Report(Err::Ok);
+}
+
+float BASSAPI BASS_GetVolume(void) {
+  Library& lib = Lib();
+  if (!lib.engine.IsOpen()) return Report(Err::Init), -1.0f;
+  Report(Err::Ok);
+  return lib.engine.MasterVolume();
+}
+
+int BASSAPI BASS_ErrorGetCode(void) { return tLastError; }
+
+HSTREAM BASSAPI BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
+  Library& lib = Lib();
+  uint64_t epoch = lib.engine.Epoch();
+  if (!lib.engine.IsOpen()) return Report(Err::Init), 0;
+  if (!file) return Report(Err::IllegalParam), 0;
+  std::unique_ptr<bassdec::ByteSource> source;
+  if (mem) {
+    if (length == 0 || offset >= length) return Report(Err::IllegalParam), 0;
+    source = bassdec::MemorySource(static_cast<const char*>(file) + offset, length - offset);
+  } else {
+    source = bassdec::OpenFileSource(file, (flags & BASS_UNICODE) != 0, offset, length);
+  }
+  if (!source) return Report(Err::FileOpen), 0;
+  return AddStream(std::move(source), flags, epoch);
+}
+
+HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc, void* user) {
+  Library& lib = Lib();
+  uint64_t epoch = lib.engine.Epoch();
+  if (!lib.engine.IsOpen()) return Report(Err::Init), 0;
+  if (!url) return Report(Err::IllegalParam), 0;
+  std::unique_ptr<DownloadSource> source = OpenUrlSource(url, offset, reinterpret_cast<DownloadCallback>(proc), user);
+  if (!source) return Report(Err::FileOpen), 0;
+  DownloadSource* raw = source.get();  // lives as long as the stream's decoder
+  return AddStream(std::move(source), flags, epoch, [raw] { return raw->CanReadAhead(); });
+}
+
+BOOL BASSAPI BASS_StreamFree(HSTREAM handle) {
+  std::unique_ptr<Stream> removed;
+  Err e = Lib().engine.Remove(handle, &removed);
+  removed.reset();  // outside the engine's lock: a download thread may have to end
+  return Report(e);
+}
+
+BOOL BASSAPI BASS_ChannelPlay(DWORD handle, BOOL restart) {
+  Clock::time_point now = Clock::now();
+  return OnStream(handle, [&](Stream& s) { return s.Play(restart != FALSE, now); }) == Err::Ok;
+}
+
+BOOL BASSAPI BASS_ChannelPause(DWORD handle) {
+  return OnStream(handle, [](Stream& s) { return s.Pause(); }) == Err::Ok;
+}
+
+BOOL BASSAPI BASS_ChannelStop(DWORD handle) {
+  return OnStream(handle, [](Stream& s) { return s.Stop(); }) == Err::Ok;
+}
+
+DWORD BASSAPI BASS_ChannelIsActive(DWORD handle) {
+  DWORD state = BASS_ACTIVE_STOPPED;
+  OnStream(handle, [&](Stream& s) {
+    state = DWORD(s.State());
+    return Err::Ok;
+  });
+  return state;
+}
+
+QWORD BASSAPI BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
+  QWORD pos = QWORD(-1);
+  OnStream(handle, [&](Stream& s) {
+    if (mode != BASS_POS_BYTE) return Err::IllegalType;
+    pos = s.PositionBytes();
+    return Err::Ok;
+  });
+  return pos;
+}
+
+BOOL BASSAPI BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
+  return OnStream(handle, [&](Stream& s) { return mode != BASS_POS_BYTE ? Err::IllegalType : s.SeekBytes(pos); }) ==
+         Err::Ok;
+}
+
+QWORD BASSAPI BASS_ChannelGetLength(DWORD handle, DWORD mode) {
+  QWORD length = QWORD(-1);
+  OnStream(handle, [&](Stream& s) {
+    if (mode != BASS_POS_BYTE) return Err::IllegalType;
+    int64_t bytes = s.LengthBytes();
+    if (bytes < 0) return Err::NotAvailable;
+    length = QWORD(bytes);
+    return Err::Ok;
+  });
+  return length;
+}
+
+const char* BASSAPI BASS_ChannelGetTags(DWORD handle, DWORD tags) {
+  const char* found = nullptr;
+  OnStream(handle, [&](Stream& s) {
+    if (tags != BASS_TAG_ID3) return Err::NotAvailable;
+    found = s.Id3v1();
+    return found ? Err::Ok : Err::NotAvailable;
+  });
+  return found;
+}
+
+DWORD BASSAPI BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
+  DWORD written = DWORD(-1);
+  OnStream(handle, [&](Stream& s) {
+    if (!buffer) return Err::IllegalParam;
+    if (length == BASS_DATA_FFT256) {
+      s.Spectrum(static_cast<float*>(buffer));
+      written = kFftBins * sizeof(float);
+      return Err::Ok;
+    }
+    if (length & 0xF0000000) return Err::IllegalType;
+    if (!s.DecodeOnly()) return Err::NotAvailable;
+    size_t frames = length / s.Shape().BytesPerFrame();
+    written = DWORD(s.Decode(static_cast<int16_t*>(buffer), frames) * s.Shape().BytesPerFrame());
+    return Err::Ok;
+  });
+  return written;
+}
+
+BOOL BASSAPI BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
+  return OnStream(handle, [&](Stream& s) {
+           if (attrib != BASS_ATTRIB_VOL) return Err::IllegalType;
+           if (!(value >= 0) || value > 1000) return Err::IllegalParam;
+           s.volume = value;
+           return Err::Ok;
+         }) == Err::Ok;
+}
+
+BOOL BASSAPI BASS_ChannelGetAttribute(DWORD handle, DWORD attrib, float* value) {
+  return OnStream(handle, [&](Stream& s) {
+           if (attrib != BASS_ATTRIB_VOL) return Err::IllegalType;
+           if (!value) return Err::IllegalParam;
+           *value = s.volume;
+           return Err::Ok;
+         }) == Err::Ok;
+}
+
+double BASSAPI BASS_ChannelBytes2Seconds(DWORD handle, QWORD pos) {
+  double seconds = -1;
+  OnStream(handle, [&](Stream& s) {
+    seconds = BytesToSeconds(s.Shape(), pos);
+    return Err::Ok;
+  });
+  return seconds;
+}
+
+QWORD BASSAPI BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {
+  QWORD bytes = QWORD(-1);
+  OnStream(handle, [&](Stream& s) {
+    int64_t b = SecondsToBytes(s.Shape(), pos);
+    if (b < 0) return Err::IllegalParam;
+    bytes = QWORD(b);
+    return Err::Ok;
+  });
+  return bytes;
+}
+
+BOOL BASSAPI SFXBASS_GetOutputInfo(SFXBASS_OUTPUTINFO* info) {
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.lifecycle);
+  if (!lib.device) return Report(Err::Init);
+  if (!info) return Report(Err::IllegalParam);
+  *info = SFXBASS_OUTPUTINFO{};
+  std::strncpy(info->backend, lib.backend->name, sizeof info->backend - 1);
+  info->rate = lib.format.rate;
+  info->channels = lib.format.channels;
+  info->periodFrames = lib.format.periodFrames;
+  info->latencyFrames = lib.format.latencyFrames;
+  return Report(Err::Ok);
+}
+
+double BASSAPI SFXBASS_GetStartDelay(DWORD handle) {
+  double ms = -1;
+  OnStream(handle, [&](Stream& s) {
+    ms = s.StartDelayMs();
+    return Err::Ok;
+  });
+  return ms;
+}
+
+}  // extern "C"

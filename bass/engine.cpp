@@ -1,0 +1,74 @@
+#include "engine.h"
+
+#include "mixer.h"
+
+namespace bassengine {
+
+void Engine::Open(uint32_t rate, unsigned channels) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rate_ = rate;
+  channels_ = channels;
+  open_ = true;
+  ++epoch_;
+}
+
+std::vector<std::unique_ptr<Stream>> Engine::Close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_ = false;
+  ++epoch_;
+  return streams_.RemoveAll();
+}
+
+bool Engine::IsOpen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return open_;
+}
+
+uint64_t Engine::Epoch() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return epoch_;
+}
+
+Err Engine::Add(std::unique_ptr<Stream> stream, uint64_t epoch, uint32_t* handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open_ || epoch != epoch_) return Err::Init;
+  stream->SetOutput(rate_, channels_);
+  *handle = streams_.Add(std::move(stream));
+  return *handle ? Err::Ok : Err::Memory;
+}
+
+Err Engine::Remove(uint32_t handle, std::unique_ptr<Stream>* removed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open_) return Err::Init;
+  *removed = streams_.Remove(handle);
+  return *removed ? Err::Ok : Err::Handle;
+}
+
+Err Engine::With(uint32_t handle, const std::function<Err(Stream&)>& f) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open_) return Err::Init;
+  Stream* stream = streams_.Get(handle);
+  return stream ? f(*stream) : Err::Handle;
+}
+
+void Engine::SetMasterVolume(float volume) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  master_ = volume;
+}
+
+float Engine::MasterVolume() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return master_;
+}
+
+void Engine::Render(float* out, size_t frames) {
+  Clock::time_point now = Clock::now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t samples = frames * channels_;
+  ClearBuffer(out, samples);
+  if (!open_) return;
+  streams_.ForEach([&](Stream& s) { s.MixInto(out, frames, s.volume * master_, now); });
+  SoftLimit(out, samples);
+}
+
+}  // namespace bassengine

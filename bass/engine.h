@@ -1,0 +1,48 @@
+// The library's streams and their mix: portable, driven by whichever output runs.
+// Every member may be called from any thread.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "handle_table.h"
+#include "stream.h"
+
+namespace bassengine {
+
+class Engine {
+ public:
+  // Streams can be added from now on and are mixed at this format.
+  void Open(uint32_t rate, unsigned channels);
+  // Takes every stream out; the caller destroys them once the output has stopped.
+  std::vector<std::unique_ptr<Stream>> Close();
+  bool IsOpen() const;
+
+  // The epoch changes with every Open and Close, so a stream opened while the library was
+  // being closed and reopened is refused rather than joining the wrong session.
+  uint64_t Epoch() const;
+  Err Add(std::unique_ptr<Stream> stream, uint64_t epoch, uint32_t* handle);
+  Err Remove(uint32_t handle, std::unique_ptr<Stream>* removed);
+
+  // Runs f(Stream&) under the lock; Err::Handle when the handle is not live.
+  Err With(uint32_t handle, const std::function<Err(Stream&)>& f);
+
+  void SetMasterVolume(float volume);
+  float MasterVolume() const;
+
+  // Called by the output for every period: `frames` interleaved frames of the open format.
+  void Render(float* out, size_t frames);
+
+ private:
+  mutable std::mutex mutex_;
+  HandleTable<Stream> streams_;
+  bool open_ = false;
+  uint64_t epoch_ = 0;
+  uint32_t rate_ = 44100;
+  unsigned channels_ = 2;
+  float master_ = 1.0f;
+};
+
+}  // namespace bassengine

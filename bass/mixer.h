@@ -1,0 +1,26 @@
+// Float mixing of the playing streams into one device buffer.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace bassengine {
+
+// Level above which the limiter starts to bend the signal.
+constexpr float kLimitKnee = 0.9f;
+
+void ClearBuffer(float* dst, size_t samples);
+void MixAdd(float* dst, const float* src, size_t samples, float gain);
+// Bends everything above the knee smoothly towards full scale, so any overload stays
+// inside [-1, 1] instead of clipping hard or wrapping.
+void SoftLimit(float* buffer, size_t samples);
+float SoftLimitSample(float x);
+
+// Spreads `frames` frames of `inChannels` into `outChannels`: mono goes to every
+// output channel, stereo to the first two (a mono output gets their mean).
+void MapChannels(const float* in, unsigned inChannels, float* out, unsigned outChannels, size_t frames);
+
+void Int16ToFloat(const int16_t* in, float* out, size_t samples);
+void FloatToInt16(const float* in, int16_t* out, size_t samples);
+void FloatToInt32(const float* in, int32_t* out, size_t samples);
+
+}  // namespace bassengine

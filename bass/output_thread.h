@@ -1,0 +1,42 @@
+// The thread that an output runs on, with the events its callers use to start, stop and
+// end it. Commands are carried out on the output thread itself and answered through `ack`.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "backend.h"
+#include "win_handles.h"
+
+namespace bassengine {
+
+struct OutputThread : BackendDevice {
+  ScopedHandle shutdown{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  ScopedHandle command{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  ScopedHandle ack{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  std::thread thread;
+  std::atomic<bool> wantRunning{false};
+  std::atomic<bool> result{false};  // outcome of the last command or of the set-up
+  RenderFn render = nullptr;
+  void* context = nullptr;
+
+  bool Ready() const { return shutdown && command && ack; }
+  // Asks the thread to run or stop and waits for its answer.
+  bool Command(bool run) {
+    wantRunning = run;
+    SetEvent(command.Get());
+    WaitForSingleObject(ack.Get(), INFINITE);
+    return result;
+  }
+  void Answer(bool ok) {
+    result = ok;
+    SetEvent(ack.Get());
+  }
+  void Join() {
+    SetEvent(shutdown.Get());
+    if (thread.joinable()) thread.join();
+  }
+};
+
+}  // namespace bassengine

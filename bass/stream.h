@@ -1,0 +1,82 @@
+// One opened stream: its decoder, play state, volume and the conversion to the output
+// format. Not thread-safe on its own: the engine calls it under its lock.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "decode/decoder.h"
+#include "errors.h"
+#include "fft.h"
+#include "position.h"
+#include "resampler.h"
+
+namespace bassengine {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Activity { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
+
+class Stream {
+ public:
+  // `canDecode` says whether the decoder can be read now without waiting (a download
+  // that has not caught up answers false); null means always.
+  Stream(std::unique_ptr<bassdec::Decoder> decoder, bool decodeOnly, std::function<bool()> canDecode = nullptr);
+
+  // Prepares playback into the mixer's format.
+  void SetOutput(uint32_t rate, unsigned channels);
+
+  PcmShape Shape() const { return shape_; }
+  bool DecodeOnly() const { return decodeOnly_; }
+  int64_t LengthBytes() const;  // -1 while unknown
+  uint64_t PositionBytes() const;
+  Err SeekBytes(uint64_t bytes);
+  const char* Id3v1() const { return decoder_->Id3v1(); }
+
+  Err Play(bool restart, Clock::time_point now);
+  Err Pause();
+  Err Stop();
+  Activity State() const;
+
+  float volume = 1.0f;
+
+  // Adds `frames` output frames times `gain` into `mix` (interleaved in the output
+  // format). A stream that runs out stops by itself.
+  void MixInto(float* mix, size_t frames, float gain, Clock::time_point now);
+
+  // The spectrum of the last 256 frames handed to the output, mixed to mono (a
+  // decode-only stream decodes the next 256 frames for it).
+  void Spectrum(float* magnitudes);
+  // Decode-only streams: next frames straight from the decoder.
+  size_t Decode(int16_t* dst, size_t frames);
+  // Milliseconds from the last Play to the first output that carried this stream; -1 before.
+  double StartDelayMs() const { return startDelayMs_; }
+
+ private:
+  size_t PullSource(float* dst, size_t frames);
+
+  std::unique_ptr<bassdec::Decoder> decoder_;
+  bool decodeOnly_;
+  std::function<bool()> canDecode_;
+  PcmShape shape_;
+  unsigned outChannels_ = 2;
+  std::unique_ptr<Resampler> resampler_;
+  Resampler::Pull pull_;
+
+  enum class Run { Stopped, Playing, Paused } run_ = Run::Stopped;
+  bool stalled_ = false;
+  uint64_t seekFrame_ = 0;     // where decoding restarted last
+  uint64_t decodedFrames_ = 0; // frames read from the decoder since then
+  uint64_t outFrames_ = 0;     // output frames produced since then
+  std::vector<int16_t> pcm_;
+  std::vector<float> converted_, mapped_;
+  float history_[kFftSize] = {};
+  int historyAt_ = 0;
+  Clock::time_point playTime_;
+  bool awaitingFirstOutput_ = false;
+  double startDelayMs_ = -1;
+};
+
+}  // namespace bassengine
