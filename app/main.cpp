@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "handlers.h"
 #include "main_window.h"
 #include "process_objects.h"
 
