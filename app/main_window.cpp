@@ -2,13 +2,30 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "handlers.h"
 
 namespace app {
 
 namespace {
 
+// Control ids say what a control is, so automation and tests can tell the buttons apart:
+// effect button n has 2000 + n, custom slot n 3000 + n, every other control 1000 + its place in
+// the control table.
 constexpr int kFirstControlId = 1000;
+constexpr int kEffectButtonIdBase = 2000;
+constexpr int kCustomSlotIdBase = 3000;
+
+int ControlIdFor(const layout::Control& spec, int tableIndex) {
+  const std::string effectPrefix = layout::EffectButtonName(0).substr(0, layout::EffectButtonName(0).size() - 1);
+  const std::string slotPrefix = layout::CustomSlotName(0).substr(0, layout::CustomSlotName(0).size() - 1);
+  if (spec.name.compare(0, effectPrefix.size(), effectPrefix) == 0)
+    return kEffectButtonIdBase + std::atoi(spec.name.c_str() + effectPrefix.size());
+  if (spec.name.compare(0, slotPrefix.size(), slotPrefix) == 0)
+    return kCustomSlotIdBase + std::atoi(spec.name.c_str() + slotPrefix.size());
+  return kFirstControlId + tableIndex;
+}
 
 struct WindowClassOf {
   const char* className;
@@ -27,6 +44,17 @@ WindowClassOf ClassFor(layout::Kind kind) {
     case layout::Kind::Component: break;
   }
   return {nullptr, 0};
+}
+
+// A GBK font of the given pixel height; the system maps the face to an installed Chinese font.
+HFONT CreateChineseFont(int pixelHeight) {
+  LOGFONTA font{};
+  font.lfHeight = -pixelHeight;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = GB2312_CHARSET;
+  font.lfQuality = CLEARTYPE_QUALITY;
+  lstrcpynA(font.lfFaceName, "Microsoft YaHei", LF_FACESIZE);
+  return CreateFontIndirectA(&font);
 }
 
 // The dropped-down list of a combo box needs room below its 20-pixel edit line.
@@ -67,15 +95,13 @@ void MainWindow::Show() {
 }
 
 void MainWindow::CreateControls(HINSTANCE instance) {
-  NONCLIENTMETRICSA metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  font_ = CreateFontIndirectA(&metrics.lfMessageFont);
+  controlFont_.Reset(CreateChineseFont(12));
+  labelFont_.Reset(CreateChineseFont(11));
 
   const auto& table = layout::MainWindowControls();
-  int id = kFirstControlId;
+  int tableIndex = 0;
   for (const layout::Control& spec : table) {
-    HWND control = CreateControl(instance, spec, id++);
+    HWND control = CreateControl(instance, spec, ControlIdFor(spec, tableIndex++));
     controls_.emplace_back(&spec, control);
     if (control) byName_[spec.name] = control;
   }
@@ -122,7 +148,8 @@ HWND MainWindow::CreateControl(HINSTANCE instance, const layout::Control& spec, 
   if (spec.tabStop) style |= WS_TABSTOP;
   HWND control = CreateWindowExA(0, windowClass.className, spec.text.c_str(), style, left, top, spec.rect.width,
                                  height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-  if (control && font_) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  HFONT font = spec.kind == layout::Kind::Label ? labelFont_.Get() : controlFont_.Get();
+  if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
 }
 
@@ -173,9 +200,17 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       MainWindowCloseRequested();
       DestroyWindow(window_);
       return 0;
+    case WM_SYSCOMMAND:
+      // The layout is fixed: no maximising and no sizing, whatever asks for it.
+      if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;
+      return DefWindowProcA(window_, message, wParam, lParam);
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      limits->ptMinTrackSize = limits->ptMaxTrackSize = POINT{layout::kMainWidth, layout::kMainHeight};
+      limits->ptMaxSize = limits->ptMinTrackSize;
+      return 0;
+    }
     case WM_DESTROY:
-      if (font_) DeleteObject(font_);
-      font_ = nullptr;
       PostQuitMessage(0);
       return 0;
     default:

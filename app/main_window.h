@@ -11,6 +11,24 @@
 
 namespace app {
 
+// Owns one GDI font.
+class UniqueFont {
+ public:
+  UniqueFont() = default;
+  ~UniqueFont() { Reset(nullptr); }
+  UniqueFont(const UniqueFont&) = delete;
+  UniqueFont& operator=(const UniqueFont&) = delete;
+  void Reset(HFONT font) {
+    if (font_) DeleteObject(font_);
+    font_ = font;
+  }
+  HFONT Get() const { return font_; }
+
+ private:
+  UniqueFont controlFont_;
+  UniqueFont labelFont_;  // a size smaller, so the labels' texts fit their fixed widths
+};
+
 class MainWindow {
  public:
   static constexpr const char* kClassName = "SfxPanelMainWindow";
@@ -40,7 +58,8 @@ class MainWindow {
   HWND CreateControl(HINSTANCE instance, const layout::Control& spec, int id);
 
   HWND window_ = nullptr;
-  HFONT font_ = nullptr;
+  UniqueFont controlFont_;
+  UniqueFont labelFont_;  // a size smaller, so the labels' texts fit their fixed widths
   std::vector<std::pair<const layout::Control*, HWND>> controls_;
   std::map<std::string, HWND> byName_;
   std::map<HWND, std::string> tags_;

@@ -61,13 +61,19 @@ TEST_F(LibraryFolders, SearchOrder) {
     const Case& c = cases[i];
     DeleteFileA((plugins_ + "\\sfxprobe.dll").c_str());
     DeleteFileA((root_ + "\\sfxprobe.dll").c_str());
-    if (c.inPlugins) ASSERT_TRUE(CopyFileA(kCopyOne.c_str(), (plugins_ + "\\sfxprobe.dll").c_str(), FALSE)) << i;
-    if (c.besideExe) ASSERT_TRUE(CopyFileA(kCopyTwo.c_str(), (root_ + "\\sfxprobe.dll").c_str(), FALSE)) << i;
+    if (c.inPlugins) {
+      ASSERT_TRUE(CopyFileA(kCopyOne.c_str(), (plugins_ + "\\sfxprobe.dll").c_str(), FALSE)) << i;
+    }
+    if (c.besideExe) {
+      ASSERT_TRUE(CopyFileA(kCopyTwo.c_str(), (root_ + "\\sfxprobe.dll").c_str(), FALSE)) << i;
+    }
     int copy = 0;
     {
       audio::LibraryBinding binding("sfxprobe.dll", plugins_ + c.libraryFolderSuffix, root_);
       copy = LoadedCopy(binding);
-      if (c.expectedCopy == 0) EXPECT_EQ(binding.Module(), nullptr) << "case " << i;
+      if (c.expectedCopy == 0) {
+        EXPECT_EQ(binding.Module(), nullptr) << "case " << i;
+      }
     }
     EXPECT_EQ(copy, c.expectedCopy) << "case " << i;
   }
