@@ -25,8 +25,7 @@ class UniqueFont {
   HFONT Get() const { return font_; }
 
  private:
-  UniqueFont controlFont_;
-  UniqueFont labelFont_;  // a size smaller, so the labels' texts fit their fixed widths
+  HFONT font_ = nullptr;
 };
 
 class MainWindow {
