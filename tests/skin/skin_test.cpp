@@ -1,0 +1,420 @@
+// The skin layer driven through messages in a window laid out like the main window.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "button_face.h"
+#include "gdiplus_session.h"
+#include "skin.h"
+#include "test_host.h"
+
+namespace {
+
+using skin_test::Pump;
+using skin_test::TestHost;
+
+// The strip's callback has no context, so it reports here.
+struct StripReport {
+  int calls = 0;
+  int lastItem = 0;
+};
+StripReport stripReport;
+
+void RecordStripItem(int item) {
+  ++stripReport.calls;
+  stripReport.lastItem = item;
+}
+
+LPARAM ClientPoint(int x, int y) { return MAKELPARAM(x, y); }
+
+LPARAM ScreenPoint(HWND window, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(window, &point);
+  return MAKELPARAM(point.x, point.y);
+}
+
+void Click(HWND window, int x, int y, UINT down = WM_LBUTTONDOWN) {
+  SendMessageA(window, down, MK_LBUTTON, ClientPoint(x, y));
+  SendMessageA(window, WM_LBUTTONUP, 0, ClientPoint(x, y));
+}
+
+// One shown, skinned host for the whole suite: showing a window under Wine takes a while. Each
+// test leaves the window as it found it (restored, first tab selected).
+class SkinnedHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared = new TestHost;
+    shared->Skin(RecordStripItem);
+    shared->Show();
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  void SetUp() override {
+    host.pageStrip->Select(1);
+    host.log = skin_test::HostLog{};
+    stripReport = StripReport{};
+  }
+  static TestHost* shared;
+  TestHost& host = *shared;
+};
+TestHost* SkinnedHost::shared = nullptr;
+
+TEST(PageStripItems, FirstTabAddedIsSelected) {
+  TestHost host;
+  stripReport = StripReport{};
+  host.Skin(RecordStripItem);
+  EXPECT_EQ(host.pageStrip->ItemCount(), 6);
+  EXPECT_EQ(host.pageStrip->SelectedItem(), 1);
+  EXPECT_EQ(stripReport.calls, 0);
+}
+
+// Tabs are 70 pixels wide and 3 apart, drawn in the lower 28 pixels of the 42-pixel label.
+TEST_F(SkinnedHost, StripClickSelectsTheTabUnderThePointer) {
+  struct Case {
+    int x, y;
+    int item;  // 0: nothing is chosen
+  };
+  const Case cases[] = {
+      {0, 30, 1},   {35, 30, 1},  {69, 30, 1},  {70, 30, 0},  {72, 30, 0},  {73, 30, 2},  {142, 30, 2},
+      {143, 30, 0}, {146, 30, 3}, {219, 30, 4}, {300, 30, 5}, {365, 30, 6}, {434, 41, 6}, {435, 30, 0},
+      {450, 30, 0}, {35, 14, 1},  {35, 13, 0},  {200, 2, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    host.pageStrip->Select(c.item == 1 ? 2 : 1);
+    const int before = host.pageStrip->SelectedItem();
+    stripReport = StripReport{};
+    Click(host.strip, c.x, c.y);
+    if (c.item == 0) {
+      EXPECT_EQ(stripReport.calls, 0) << "case " << i << " at x " << c.x << ": got item " << stripReport.lastItem
+                                      << ", expected none";
+      EXPECT_EQ(host.pageStrip->SelectedItem(), before) << "case " << i << " at x " << c.x;
+    } else {
+      EXPECT_EQ(stripReport.calls, 1) << "case " << i << " at x " << c.x;
+      EXPECT_EQ(stripReport.lastItem, c.item) << "case " << i << " at x " << c.x;
+      EXPECT_EQ(host.pageStrip->SelectedItem(), c.item) << "case " << i << " at x " << c.x;
+    }
+  }
+}
+
+TEST_F(SkinnedHost, StripSelectCallsBackOnlyForItemsItHas) {
+  const struct {
+    int item;
+    int expectedSelected;
+    int expectedCalls;
+  } cases[] = {{4, 4, 1}, {6, 6, 1}, {0, 6, 0}, {7, 6, 0}, {-1, 6, 0}, {1, 1, 1}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    stripReport = StripReport{};
+    host.pageStrip->Select(cases[i].item);
+    EXPECT_EQ(host.pageStrip->SelectedItem(), cases[i].expectedSelected) << "case " << i << ": Select(" << cases[i].item
+                                                                         << ")";
+    EXPECT_EQ(stripReport.calls, cases[i].expectedCalls) << "case " << i << ": Select(" << cases[i].item << ")";
+  }
+}
+
+// A plain label lets clicks fall through; the strip must take them.
+TEST_F(SkinnedHost, StripTakesItsOwnClicks) {
+  EXPECT_EQ(SendMessageA(host.strip, WM_NCHITTEST, 0, ScreenPoint(host.strip, 100, 30)), HTCLIENT);
+  POINT inTab4{16 + 3 * 73 + 35, 80 + 30};
+  ClientToScreen(host.main, &inTab4);
+  EXPECT_EQ(WindowFromPoint(inTab4), host.strip);
+}
+
+TEST_F(SkinnedHost, CaptionBarDragsTheWindowAndTheRestIsClient) {
+  const struct {
+    int x, y;
+    LRESULT expected;
+  } cases[] = {
+      {2, 2, HTCAPTION},   {200, 12, HTCAPTION}, {406, 12, HTCAPTION}, {200, 24, HTCAPTION},
+      {200, 25, HTCLIENT}, {423, 12, HTCLIENT},  {455, 12, HTCLIENT},  {300, 300, HTCLIENT},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const LRESULT got = SendMessageA(host.main, WM_NCHITTEST, 0, ScreenPoint(host.main, cases[i].x, cases[i].y));
+    EXPECT_EQ(got, cases[i].expected) << "case " << i << " at (" << cases[i].x << "," << cases[i].y << ")";
+  }
+}
+
+TEST_F(SkinnedHost, CloseButtonRequestsCloseOnlyWhenReleasedOnIt) {
+  const struct {
+    int downX, upX;
+    int expectedCloses;
+  } cases[] = {{455, 455, 1}, {445, 468, 1}, {455, 300, 0}, {455, 423, 0}, {300, 455, 0}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    host.log.closeRequests = 0;
+    SendMessageA(host.main, WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(cases[i].downX, 12));
+    SendMessageA(host.main, WM_LBUTTONUP, 0, ClientPoint(cases[i].upX, 12));
+    EXPECT_EQ(host.log.closeRequests, cases[i].expectedCloses)
+        << "case " << i << ": pressed at x " << cases[i].downX << ", released at x " << cases[i].upX;
+    EXPECT_TRUE(IsWindowVisible(host.main)) << "case " << i;
+    EXPECT_FALSE(IsIconic(host.main)) << "case " << i;
+  }
+}
+
+TEST_F(SkinnedHost, MinimiseButtonMinimises) {
+  Click(host.main, 423, 12);
+  EXPECT_TRUE(IsIconic(host.main));
+  EXPECT_EQ(host.log.closeRequests, 0);
+  ShowWindow(host.main, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(host.main));
+}
+
+TEST_F(SkinnedHost, WindowIsBorderlessWithTheProgramIcon) {
+  RECT window{}, client{};
+  GetWindowRect(host.main, &window);
+  GetClientRect(host.main, &client);
+  EXPECT_EQ(window.right - window.left, 472);
+  EXPECT_EQ(window.bottom - window.top, 610);
+  EXPECT_EQ(client.right, 472);
+  EXPECT_EQ(client.bottom, 610);
+  EXPECT_EQ(GetWindowTextLengthA(host.main), 0);
+  const HICON programIcon = LoadIconA(GetModuleHandleA(nullptr), "DEFAULT_ICON");
+  ASSERT_NE(programIcon, nullptr);
+  EXPECT_EQ(host.windowSkin->Icon(), programIcon);
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(host.main, WM_GETICON, ICON_BIG, 0)), programIcon);
+  EXPECT_NE(SendMessageA(host.main, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+// Owner drawing must not take the clicks away from the program, nor a quick second click.
+TEST_F(SkinnedHost, ButtonClicksStillReachTheProgram) {
+  for (size_t i = 0; i < host.effectButtons.size(); ++i) {
+    const LONG type = GetWindowLongA(host.effectButtons[i], GWL_STYLE) & BS_TYPEMASK;
+    EXPECT_EQ(type, BS_OWNERDRAW) << "button " << i;
+  }
+  char caption[64] = {};
+  GetWindowTextA(host.effectButtons[0], caption, sizeof caption);
+  EXPECT_STREQ(caption, "群众笑声");
+  EXPECT_EQ(GetWindowLongA(host.group, GWL_STYLE) & BS_TYPEMASK, BS_GROUPBOX);
+
+  const struct {
+    HWND button;
+    UINT secondDown;  // 0: a single click
+    size_t expectedClicks;
+    WORD id;
+  } cases[] = {
+      {host.effectButtons[0], 0, 1, skin_test::kFirstEffectId},
+      {host.effectButtons[2], WM_LBUTTONDBLCLK, 2, skin_test::kFirstEffectId + 2},
+      {host.stopButton, 0, 1, skin_test::kStopButtonId},
+      {host.linkButtons[2], WM_LBUTTONDBLCLK, 2, skin_test::kLinkButtonId},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    host.log.clickedIds.clear();
+    Click(cases[i].button, 10, 10);
+    if (cases[i].secondDown) Click(cases[i].button, 10, 10, cases[i].secondDown);
+    EXPECT_EQ(host.log.clickedIds.size(), cases[i].expectedClicks) << "case " << i;
+    for (WORD id : host.log.clickedIds) EXPECT_EQ(id, cases[i].id) << "case " << i;
+  }
+  host.log.clickedIds.clear();
+  SendMessageA(host.effectButtons[1], BM_CLICK, 0, 0);
+  ASSERT_EQ(host.log.clickedIds.size(), 1u);
+  EXPECT_EQ(host.log.clickedIds[0], skin_test::kFirstEffectId + 1);
+}
+
+TEST_F(SkinnedHost, LabelsAndSliderAreDrawnOverTheBackground) {
+  HDC dc = GetDC(host.main);
+  const struct {
+    HWND control;
+    const char* name;
+    bool nullBrush;
+    bool transparent;
+  } cases[] = {
+      {host.outputLabel, "output label", true, true},
+      {host.volumeLabel, "volume label", true, true},
+      {host.slider, "slider", false, false},
+      {host.plainLabel, "plain label", false, false},
+  };
+  const HBRUSH nullBrush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SetBkMode(dc, OPAQUE);
+    const auto brush =
+        reinterpret_cast<HBRUSH>(SendMessageA(host.main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                              reinterpret_cast<LPARAM>(cases[i].control)));
+    EXPECT_NE(brush, nullptr) << "case " << i << " (" << cases[i].name << ")";
+    EXPECT_EQ(brush == nullBrush, cases[i].nullBrush) << "case " << i << " (" << cases[i].name << ")";
+    EXPECT_EQ(GetBkMode(dc) == TRANSPARENT, cases[i].transparent) << "case " << i << " (" << cases[i].name << ")";
+  }
+  // The slider's brush is the backdrop, not the system's grey.
+  const auto sliderBrush = reinterpret_cast<HBRUSH>(SendMessageA(
+      host.main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(host.slider)));
+  EXPECT_NE(sliderBrush, GetSysColorBrush(COLOR_BTNFACE));
+  LOGBRUSH info{};
+  GetObjectA(sliderBrush, sizeof info, &info);
+  EXPECT_EQ(info.lbStyle, static_cast<UINT>(BS_PATTERN));
+  ReleaseDC(host.main, dc);
+}
+
+// Painting everything over and over, in every button state, must not leak GDI objects.
+TEST_F(SkinnedHost, RepaintingLeaksNoGdiObjects) {
+  SetLastError(0);
+  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (before == 0) GTEST_SKIP() << "GetGuiResources gives no count here (error " << GetLastError() << ")";
+  for (int i = 0; i < 500; ++i) {
+    HWND button = host.effectButtons[i % host.effectButtons.size()];
+    SendMessageA(button, WM_MOUSEMOVE, 0, ClientPoint(5, 5));
+    SendMessageA(button, BM_SETSTATE, i % 2, 0);
+    SendMessageA(host.main, WM_MOUSEMOVE, 0, ClientPoint(455, 12));
+    RedrawWindow(host.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+    SendMessageA(host.main, WM_MOUSELEAVE, 0, 0);
+  }
+  Pump();
+  const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  EXPECT_LE(after, before + 2) << "before " << before << ", after " << after;
+}
+
+// Captions of up to six Chinese characters fit a 64-pixel button on one line.
+TEST(CaptionFonts, CaptionsFitTheirButtons) {
+  skin::GdiplusSession gdiplus(skin::GdiplusEntryPoints::System());
+  ASSERT_TRUE(gdiplus.Start());
+  skin::CaptionFonts fonts;
+  HDC dc = GetDC(nullptr);
+  const struct {
+    const char* caption;
+    int buttonWidth;
+  } cases[] = {{"群众笑声", 64}, {"女孩子的笑声", 64}, {"摩托车加油门", 64}, {"AK47开枪", 64},
+               {"Crazy Frog特效", 96}, {"婚礼开场(女声)", 96}, {"主持人专用", 70}, {"MC喊麦专用", 70}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    HFONT font = fonts.Fit(dc, cases[i].caption, skin::CaptionRoom(cases[i].buttonWidth));
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, cases[i].caption, static_cast<int>(std::strlen(cases[i].caption)), &size);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    // The face must have the Chinese glyphs, not boxes.
+    WCHAR wide[32] = {};
+    const int length = MultiByteToWideChar(936, 0, cases[i].caption, -1, wide, 32) - 1;
+    WORD glyphs[32] = {};
+    GetGlyphIndicesW(dc, wide, length, glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, previous);
+    EXPECT_LE(size.cx, skin::CaptionRoom(cases[i].buttonWidth)) << "case " << i;
+    EXPECT_LE(metrics.tmHeight, 32 - 4) << "case " << i;
+    for (int g = 0; g < length; ++g) EXPECT_NE(glyphs[g], 0xFFFF) << "case " << i << ", character " << g;
+  }
+  ReleaseDC(nullptr, dc);
+}
+
+TEST(Background, IsA470By610Jpeg) {
+  size_t bytes = 0;
+  const auto* jpeg = static_cast<const unsigned char*>(skin::BackgroundJpeg(&bytes));
+  ASSERT_NE(jpeg, nullptr);
+  ASSERT_GT(bytes, 4u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);
+  EXPECT_EQ(jpeg[bytes - 2], 0xFF);
+  EXPECT_EQ(jpeg[bytes - 1], 0xD9);
+  skin::GdiplusSession gdiplus(skin::GdiplusEntryPoints::System());
+  ASSERT_TRUE(gdiplus.Start());
+  skin::Bitmap picture = skin::DecodePicture(jpeg, bytes);
+  ASSERT_TRUE(picture);
+  BITMAP info{};
+  GetObjectA(picture.Get(), sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, 470);
+  EXPECT_EQ(info.bmHeight, 610);
+}
+
+// Records the GDI+ start-up and shut-down calls instead of making them.
+struct GdiplusCalls {
+  int startups = 0;
+  int shutdowns = 0;
+  UINT32 version = 0;
+  bool debugCallback = false;
+  BOOL suppressBackgroundThread = TRUE;
+  BOOL suppressExternalCodecs = TRUE;
+  ULONG_PTR shutdownToken = 0;
+};
+GdiplusCalls gdiplusCalls;
+constexpr ULONG_PTR kFakeToken = 0x5EED;
+
+Gdiplus::Status WINAPI RecordStartup(ULONG_PTR* token, const Gdiplus::GdiplusStartupInput* input,
+                                     Gdiplus::GdiplusStartupOutput*) {
+  ++gdiplusCalls.startups;
+  gdiplusCalls.version = input->GdiplusVersion;
+  gdiplusCalls.debugCallback = input->DebugEventCallback != nullptr;
+  gdiplusCalls.suppressBackgroundThread = input->SuppressBackgroundThread;
+  gdiplusCalls.suppressExternalCodecs = input->SuppressExternalCodecs;
+  *token = kFakeToken;
+  return Gdiplus::Ok;
+}
+
+void WINAPI RecordShutdown(ULONG_PTR token) {
+  ++gdiplusCalls.shutdowns;
+  gdiplusCalls.shutdownToken = token;
+}
+
+TEST(WindowSkinLifetime, StartsGdiplusOnceAndShutsItDownWhenDestroyed) {
+  gdiplusCalls = GdiplusCalls{};
+  {
+    skin::WindowSkin windowSkin(skin::GdiplusEntryPoints{RecordStartup, RecordShutdown});
+    EXPECT_EQ(gdiplusCalls.startups, 0);
+    windowSkin.StartUp(GetModuleHandleA(nullptr));
+    windowSkin.StartUp(GetModuleHandleA(nullptr));
+    EXPECT_EQ(gdiplusCalls.startups, 1);
+    EXPECT_EQ(gdiplusCalls.shutdowns, 0);
+    EXPECT_EQ(gdiplusCalls.version, 1u);
+    EXPECT_FALSE(gdiplusCalls.debugCallback);
+    EXPECT_FALSE(gdiplusCalls.suppressBackgroundThread);
+    EXPECT_FALSE(gdiplusCalls.suppressExternalCodecs);
+  }
+  EXPECT_EQ(gdiplusCalls.shutdowns, 1);
+  EXPECT_EQ(gdiplusCalls.shutdownToken, kFakeToken);
+}
+
+TEST(WindowSkinLifetime, NeverStartedMeansNeverShutDown) {
+  gdiplusCalls = GdiplusCalls{};
+  { skin::WindowSkin windowSkin(skin::GdiplusEntryPoints{RecordStartup, RecordShutdown}); }
+  EXPECT_EQ(gdiplusCalls.startups, 0);
+  EXPECT_EQ(gdiplusCalls.shutdowns, 0);
+}
+
+// When the skin goes before the window, the window is left plain and working.
+TEST(WindowSkinLifetime, SkinReleasedBeforeTheWindowLeavesItPlain) {
+  stripReport = StripReport{};
+  TestHost host;
+  host.Skin(RecordStripItem);
+  host.Show();
+  host.pageStrip.reset();
+  host.windowSkin.reset();
+  EXPECT_EQ(SendMessageA(host.main, WM_NCHITTEST, 0, ScreenPoint(host.main, 200, 12)), HTCLIENT);
+  EXPECT_EQ(GetWindowLongA(host.effectButtons[0], GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  Click(host.effectButtons[0], 10, 10);
+  ASSERT_EQ(host.log.clickedIds.size(), 1u);
+  Click(host.strip, 35, 30);
+  EXPECT_EQ(stripReport.calls, 0);
+  RedrawWindow(host.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+TEST(WindowSkinCalls, RefuseWindowsTheyCannotDress) {
+  skin::WindowSkin windowSkin;
+  windowSkin.StartUp(GetModuleHandleA(nullptr));
+  TestHost plain;
+  size_t bytes = 0;
+  const void* jpeg = skin::BackgroundJpeg(&bytes);
+  EXPECT_FALSE(windowSkin.AddTranslucentPanel(plain.tab, RGB(1, 2, 3), 100)) << "container of an unskinned window";
+  EXPECT_FALSE(windowSkin.MakeLabelTransparent(plain.outputLabel)) << "label of an unskinned window";
+  EXPECT_FALSE(windowSkin.SkinTopLevel(nullptr, 0, jpeg, bytes, 3, 0)) << "no window";
+  EXPECT_TRUE(windowSkin.SkinTopLevel(plain.main, 0, jpeg, bytes, 3, 0));
+  EXPECT_FALSE(windowSkin.SkinTopLevel(plain.main, 0, jpeg, bytes, 3, 0)) << "skinned twice";
+  EXPECT_FALSE(windowSkin.AddTranslucentPanel(plain.main, RGB(1, 2, 3), 100)) << "the window itself";
+  EXPECT_TRUE(windowSkin.AddTranslucentPanel(plain.tab, RGB(1, 2, 3), 100));
+  skin::PageStrip strip;
+  EXPECT_FALSE(strip.Attach(nullptr, 70, 3, 0, 0, 2, 2, 1));
+  EXPECT_EQ(strip.SelectedItem(), 0);
+  EXPECT_EQ(strip.ItemCount(), 0);
+  DestroyWindow(plain.main);
+}
+
+// Without a minimise box the caption bar has no minimise button: that place drags the window.
+TEST(CaptionButtons, FollowTheWindowStyles) {
+  TestHost host(WS_POPUP | WS_CLIPCHILDREN);
+  host.Skin(RecordStripItem);
+  EXPECT_EQ(SendMessageA(host.main, WM_NCHITTEST, 0, ScreenPoint(host.main, 423, 12)), HTCAPTION);
+  EXPECT_EQ(SendMessageA(host.main, WM_NCHITTEST, 0, ScreenPoint(host.main, 455, 12)), HTCLIENT);
+  Click(host.main, 423, 12);
+  EXPECT_FALSE(IsIconic(host.main));
+}
+
+}  // namespace
