@@ -4,6 +4,7 @@ Each Panel copies the ready program folder to a fresh temporary folder (so setti
 never touch the build), starts the executable with LC_ALL=zh_CN.UTF-8, and uses wprobe.exe (a small
 Windows-side helper) to wait for the window, read its controls and send it input.
 """
+import collections
 import os
 import shutil
 import subprocess
@@ -46,6 +47,25 @@ class Probe:
 
     def desktop(self):
         return self.unix_path(self.run("desktop").strip())
+
+
+Control = collections.namedtuple("Control", "cls visible rect id style text")
+
+# Control ids name what a control is: effect button n is 2000 + n, custom slot n is 3000 + n.
+EFFECT_ID_BASE = 2000
+SLOT_ID_BASE = 3000
+
+
+def effect_number(control):
+    return control.id - EFFECT_ID_BASE if EFFECT_ID_BASE < control.id <= EFFECT_ID_BASE + 234 else None
+
+
+def slot_number(control):
+    return control.id - SLOT_ID_BASE if SLOT_ID_BASE < control.id <= SLOT_ID_BASE + 30 else None
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True, stdout=subprocess.DEVNULL)
 
 
 class Panel:
@@ -100,11 +120,12 @@ class Panel:
             raise AssertionError(f"the panel did not end within {timeout} s")
 
     def controls(self):
-        """[(class, visible, (l, t, w, h), text)] in the window's child order."""
+        """[Control] in the window's child order."""
         rows = []
         for line in self.probe.run("controls", MAIN_CLASS).splitlines():
-            cls, visible, rect, text = line.split("\t", 3)
-            rows.append((cls, visible == "1", tuple(int(v) for v in rect.split()), text))
+            cls, visible, rect, cid, style, text = line.split("\t", 5)
+            rows.append(Control(cls, visible == "1", tuple(int(v) for v in rect.split()), int(cid), int(style, 16),
+                                text))
         return rows
 
     def window(self):
@@ -113,6 +134,13 @@ class Panel:
         style, exstyle = (int(v, 16) for v in lines[1].split())
         zoomed, iconic = (v == "1" for v in lines[2].split())
         return rect, style, exstyle, zoomed, iconic
+
+    def click_screen(self, x, y):
+        """A real mouse click at a point of the window (window coordinates), through the X server."""
+        (left, top, _, _), *_ = self.window()
+        xdotool("mousemove", "--sync", left + x, top + y)
+        xdotool("click", 1)
+        time.sleep(0.3)
 
     def close(self):
         """Ends the panel (if still running) and removes the folder."""

@@ -141,11 +141,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "controls") {
-    // One line per child: class, visible, rect, text.
+    // One line per child: class, visible, rect, id, style, text.
     for (HWND child : Children(window)) {
       std::printf("%s\t%d\t", ClassOf(child).c_str(), IsWindowVisible(child) ? 1 : 0);
       PrintChildRect(window, child);
-      std::printf("\t%s\n", TextOf(child).c_str());
+      std::printf("\t%d\t%08lx\t%s\n", GetDlgCtrlID(child),
+                  static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)), TextOf(child).c_str());
     }
     return 0;
   }
