@@ -1,11 +1,29 @@
 // introplayer: shows the 2.3-second intro animation in a per-pixel transparent window, then ends.
 // It takes no command line and reads no environment.
+#include <cstdlib>
+
 #include "intro_window.h"
 
+namespace {
+
+// The program's one renderer: made before any window, destroyed by the exit routine.
+intro::PngLayerWindow* g_renderer = nullptr;
+
+void DestroyRenderer() {
+  delete g_renderer;
+  g_renderer = nullptr;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  intro::PngLayerWindow renderer;  // lives until the program ends, before any window exists
+  g_renderer = new intro::PngLayerWindow;
+  std::atexit(DestroyRenderer);
   intro::PngLayerWindow::StartUp();
-  intro::IntroPlayer player(instance, renderer, intro::EmbeddedFrame);
+  intro::IntroPlayer player(instance, *g_renderer, intro::EmbeddedFrame);
   if (!player.Create()) return 1;
-  return intro::RunMessageLoop();
+  int code = intro::RunMessageLoop();
+  // The intro is over: end now. The windows go with the process; destroying them one by one first
+  // only delays the end (Wine without a window manager waits up to 2 s per mapped window).
+  std::exit(code);
 }

@@ -43,6 +43,10 @@ bool PngLayerWindow::StartUp() {
 bool PngLayerWindow::Attach(HWND window) {
   if (!IsWindow(window)) return false;
   window_ = window;
+  // Topmost is the one extended style SetWindowLong cannot clear; the z-order call does.
+  if (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED);
   return true;
 }

@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""Runs introplayer.exe under Wine and Xvfb: the window opens centred, shows a picture, and the program ends
+about 2.3 s after its window appeared. Saves a screenshot next to the program as intro_shot.png.
+
+Usage: intro_player_e2e.py DIST_DIR
+"""
+import os
+import subprocess
+import sys
+import time
+
+from PIL import Image
+
+W, H = 495, 331
+
+
+def find_window():
+    out = subprocess.run(["xdotool", "search", "--name", "VEXA"], capture_output=True, text=True).stdout.split()
+    return out[0] if out else None
+
+
+def geometry(window_id):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], capture_output=True,
+                         text=True).stdout
+    return dict(line.split("=", 1) for line in out.split())
+
+
+def main():
+    dist = sys.argv[1]
+    errors = []
+    proc = subprocess.Popen(["wine", os.path.join(dist, "introplayer.exe")], cwd=dist,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window, appeared = None, None
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and proc.poll() is None:
+        window = find_window()
+        if window:
+            appeared = time.monotonic()
+            break
+        time.sleep(0.02)
+    if not window:
+        print("FAIL: the intro window never appeared")
+        proc.kill()
+        return 1
+    geo = geometry(window)
+    time.sleep(max(0.0, appeared + 1.2 - time.monotonic()))
+    shot = os.path.join(dist, "intro_shot.png")
+    subprocess.run(["import", "-window", "root", shot], check=False)
+    proc.wait(timeout=30)
+    lifetime_ms = (time.monotonic() - appeared) * 1000
+
+    screen = Image.open(shot).convert("RGB")
+    sw, sh = screen.size
+    left, top = (sw - W) // 2, (sh - H) // 2
+    if (int(geo.get("X", -1)), int(geo.get("Y", -1))) != (left, top):
+        errors.append("window at %s,%s, expected centred at %d,%d" % (geo.get("X"), geo.get("Y"), left, top))
+    if (int(geo.get("WIDTH", 0)), int(geo.get("HEIGHT", 0))) != (W, H):
+        errors.append("window size %sx%s, expected %dx%d" % (geo.get("WIDTH"), geo.get("HEIGHT"), W, H))
+    inside = screen.crop((left, top, left + W, top + H))
+    lit = sum(1 for p in inside.getdata() if max(p) > 24)
+    outside_lit = sum(1 for p in screen.crop((0, 0, sw, top)).getdata() if max(p) > 24)
+    print("window id %s at %s,%s; lit pixels inside %d (%.0f%%), above %d; lived %.0f ms after appearing" %
+          (window, geo.get("X"), geo.get("Y"), lit, 100.0 * lit / (W * H), outside_lit, lifetime_ms))
+    if lit < W * H // 5:
+        errors.append("only %d lit pixels in the window area: no picture shown" % lit)
+    if outside_lit:
+        errors.append("%d lit pixels above the window: drawn outside it" % outside_lit)
+    if not 1200 <= lifetime_ms <= 4000:
+        errors.append("ended %.0f ms after the window appeared, expected about 2300" % lifetime_ms)
+    if proc.returncode != 0:
+        errors.append("exit code %d" % proc.returncode)
+    for e in errors:
+        print("FAIL:", e)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,366 @@
+// The renderer and the intro window under Wine: layered style, decoding failures, stretching, resource use,
+// and whole runs of the intro (chain, timing, placement, end, drag).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "intro_window.h"
+#include "png_layer_window.h"
+
+#include <psapi.h>  // after windows.h
+
+namespace intro {
+namespace {
+
+namespace gp = Gdiplus::DllExports;
+
+void StartGdiplusOnce() {
+  static bool started = PngLayerWindow::StartUp();
+  ASSERT_TRUE(started);
+}
+
+// A PNG of width x height: colour `top_left` in the top-left quarter, `rest` elsewhere.
+std::vector<BYTE> MakePng(int width, int height, Gdiplus::ARGB top_left, Gdiplus::ARGB rest) {
+  std::vector<uint32_t> pixels(width * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels[y * width + x] = (x < width / 2 && y < height / 2) ? top_left : rest;
+  }
+  Gdiplus::GpBitmap* raw = nullptr;
+  gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
+                                reinterpret_cast<BYTE*>(pixels.data()), &raw);
+  GdipImagePtr bitmap(raw);
+  IStream* raw_stream = nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &raw_stream);
+  ComPtr<IStream> stream(raw_stream);
+  const CLSID png_encoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+  std::vector<BYTE> bytes;
+  if (gp::GdipSaveImageToStream(bitmap.get(), stream.get(), &png_encoder, nullptr) != Gdiplus::Ok) return bytes;
+  HGLOBAL block = nullptr;
+  GetHGlobalFromStream(stream.get(), &block);
+  STATSTG stat = {};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  const BYTE* data = static_cast<const BYTE*>(GlobalLock(block));
+  bytes.assign(data, data + stat.cbSize.QuadPart);
+  GlobalUnlock(block);
+  return bytes;
+}
+
+void PumpMessages(DWORD ms) {
+  DWORD until = GetTickCount() + ms;
+  MSG msg;
+  while (static_cast<LONG>(until - GetTickCount()) > 0) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(5);
+  }
+}
+
+// What the screen shows at (x, y), as 0xRRGGBB.
+uint32_t ScreenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// A plain popup at a fixed place, as the renderer's tests' canvas.
+class TestWindow {
+ public:
+  // Hidden windows are cheap: Wine waits up to 2 s when it takes a mapped window down without a window manager.
+  explicit TestWindow(DWORD ex_style = 0, bool visible = true, int width = IntroPlayer::kWidth,
+                      int height = IntroPlayer::kHeight)
+      : window_(CreateWindowExA(ex_style, "STATIC", "intro test", WS_POPUP | (visible ? WS_VISIBLE : 0), kLeft, kTop,
+                                width, height, nullptr, nullptr, nullptr, nullptr)) {}
+  ~TestWindow() { PngLayerWindow::ReleaseBackImage(window_.get()); }
+  HWND get() const { return window_.get(); }
+  static constexpr int kLeft = 60;
+  static constexpr int kTop = 40;
+
+ private:
+  OwnedWindow window_;
+};
+
+const Gdiplus::ARGB kRed = 0xFFE02020, kGreen = 0xFF20C040, kBlue = 0xFF3040E0;
+
+TEST(PngLayerWindowAttach, ExtendedStyleBecomesExactlyLayered) {
+  const DWORD before[] = {0, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW | WS_EX_TOPMOST, WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE,
+                          WS_EX_LAYERED | WS_EX_TRANSPARENT};
+  for (size_t i = 0; i < sizeof(before) / sizeof(before[0]); ++i) {
+    TestWindow window(before[i], false);
+    PngLayerWindow renderer;
+    EXPECT_TRUE(renderer.Attach(window.get())) << "row " << i;
+    DWORD got = GetWindowLongA(window.get(), GWL_EXSTYLE);
+    EXPECT_EQ(got, static_cast<DWORD>(WS_EX_LAYERED))
+        << "row " << i << ": ex style " << std::hex << before[i] << " became " << got;
+  }
+}
+
+TEST(PngLayerWindowAttach, NotAWindowLeavesRendererDetached) {
+  StartGdiplusOnce();
+  HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  const HWND handles[] = {nullptr, gone, reinterpret_cast<HWND>(0x12345678)};
+  std::vector<BYTE> png = MakePng(20, 20, kRed, kRed);
+  for (size_t i = 0; i < sizeof(handles) / sizeof(handles[0]); ++i) {
+    PngLayerWindow renderer;
+    EXPECT_FALSE(renderer.Attach(handles[i])) << "row " << i;
+    EXPECT_EQ(renderer.window(), nullptr) << "row " << i;
+    EXPECT_FALSE(renderer.ShowPng(png.data(), png.size())) << "row " << i;
+  }
+}
+
+TEST(PngLayerWindowShow, FailedDecodeKeepsPreviousImageAndPicture) {
+  StartGdiplusOnce();
+  TestWindow window;
+  PngLayerWindow renderer;
+  ASSERT_TRUE(renderer.Attach(window.get()));
+  std::vector<BYTE> green = MakePng(495, 331, kGreen, kGreen);
+  ASSERT_TRUE(renderer.ShowPng(green.data(), green.size()));
+  PumpMessages(100);
+  Gdiplus::GpImage* shown = PngLayerWindow::BackImage(window.get());
+  ASSERT_NE(shown, nullptr);
+  const int px = TestWindow::kLeft + 200, py = TestWindow::kTop + 150;
+  uint32_t picture = ScreenPixel(px, py);
+  ASSERT_EQ(picture, 0x20C040u) << "the green picture should be on screen";
+
+  std::vector<BYTE> truncated(green.begin(), green.begin() + green.size() / 3);
+  std::vector<BYTE> not_png(4096, 0x5A);
+  std::vector<BYTE> header_only(green.begin(), green.begin() + 33);
+  const std::vector<BYTE>* bad[] = {&truncated, &not_png, &header_only};
+  for (size_t i = 0; i < sizeof(bad) / sizeof(bad[0]); ++i) {
+    EXPECT_FALSE(renderer.ShowPng(bad[i]->data(), bad[i]->size())) << "row " << i;
+    PumpMessages(50);
+    EXPECT_EQ(PngLayerWindow::BackImage(window.get()), shown) << "row " << i;
+    EXPECT_EQ(ScreenPixel(px, py), picture) << "row " << i;
+  }
+  EXPECT_FALSE(renderer.ShowPng(nullptr, 0));
+  EXPECT_EQ(PngLayerWindow::BackImage(window.get()), shown);
+}
+
+TEST(PngLayerWindowShow, ImageIsStretchedToTheWindowsOuterSize) {
+  StartGdiplusOnce();
+  struct Case {
+    int width, height;
+  };
+  // Top-left quarter blue, the rest red: drawn 1:1 instead of stretched, the window's corners would differ.
+  const Case cases[] = {{100, 60}, {990, 662}, {495, 331}, {37, 500}};
+  TestWindow window;
+  PngLayerWindow renderer;
+  ASSERT_TRUE(renderer.Attach(window.get()));
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    std::vector<BYTE> png = MakePng(cases[i].width, cases[i].height, kBlue, kRed);
+    ASSERT_TRUE(renderer.ShowPng(png.data(), png.size())) << "row " << i;
+    PumpMessages(100);
+    RECT r;
+    GetWindowRect(window.get(), &r);
+    EXPECT_EQ(r.right - r.left, IntroPlayer::kWidth) << "row " << i;
+    EXPECT_EQ(r.bottom - r.top, IntroPlayer::kHeight) << "row " << i;
+    EXPECT_EQ(r.left, TestWindow::kLeft) << "row " << i;
+    uint32_t top_left = ScreenPixel(r.left + 200, r.top + 130);
+    // Far enough from the edge that the stretch's soft border (the image blends with transparency there) is past.
+    uint32_t bottom_right = ScreenPixel(r.right - 25, r.bottom - 25);
+    EXPECT_EQ(top_left, 0x3040E0u) << "row " << i << " (" << cases[i].width << "x" << cases[i].height << ")";
+    EXPECT_EQ(bottom_right, 0xE02020u) << "row " << i << " (" << cases[i].width << "x" << cases[i].height << ")";
+  }
+}
+
+size_t PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters = {};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+  return counters.PrivateUsage;
+}
+
+TEST(PngLayerWindowShow, ThousandFramesHoldOneImageAtATime) {
+  StartGdiplusOnce();
+  TestWindow window(0, true, 160, 100);  // small, so a thousand presents stay quick
+  PngLayerWindow renderer;
+  ASSERT_TRUE(renderer.Attach(window.get()));
+  // Two window-sized pictures in turn: every frame replaces a different image.
+  const std::vector<BYTE> pictures[] = {MakePng(160, 100, kRed, kGreen), MakePng(160, 100, kBlue, kRed)};
+  auto show = [&](int i) { return renderer.ShowPng(pictures[i % 2].data(), pictures[i % 2].size()); };
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(show(i)) << "warm-up " << i;  // GDI+ caches settle first
+  HANDLE self = GetCurrentProcess();
+  DWORD gdi_before = GetGuiResources(self, GR_GDIOBJECTS);
+  DWORD user_before = GetGuiResources(self, GR_USEROBJECTS);
+  size_t memory_before = PrivateBytes();
+  int failures = 0;
+  for (int i = 0; i < 1000; ++i) failures += !show(i);
+  EXPECT_EQ(failures, 0);
+  DWORD gdi_after = GetGuiResources(self, GR_GDIOBJECTS);
+  EXPECT_LE(gdi_after, gdi_before + 2) << "GDI objects " << gdi_before << " -> " << gdi_after;
+  EXPECT_LE(GetGuiResources(self, GR_USEROBJECTS), user_before + 2);
+  // One leaked 160x100 image is 62 KB; a thousand would be 60 MB.
+  size_t memory_after = PrivateBytes();
+  EXPECT_LT(memory_after, memory_before + 8 * 1024 * 1024)
+      << "private bytes " << memory_before << " -> " << memory_after;
+}
+
+// Follows a whole intro run from inside the process.
+class RunRecorder : public IntroObserver {
+ public:
+  struct Tick {
+    int frame;
+    bool shown;
+    int armed;
+    unsigned fired_period;
+    Gdiplus::GpImage* back_image;
+  };
+  HWND window = nullptr;
+  HWND owner = nullptr;
+  RECT created_rect = {};
+  LONGLONG created_at = 0, ended_at = 0;
+  std::vector<Tick> ticks;
+  HWND second = nullptr;
+  bool second_visible = true;
+  RECT second_rect = {};
+  RECT rect_at_end = {};
+  DWORD ex_style_at_end = 0, style_at_end = 0;
+  int drag_at_frame = 0;  // 0: no drag
+  POINT drag_by = {40, 30};
+
+  void Created(HWND w) override {
+    window = w;
+    created_at = Now();
+    owner = GetWindow(w, GW_OWNER);
+    GetWindowRect(w, &created_rect);
+  }
+  void FrameTicked(int timer, bool shown, const TimerPeriods& periods) override {
+    ticks.push_back({timer, shown, periods.ArmedFrameTimerCount(), periods.Period(timer),
+                     PngLayerWindow::BackImage(window)});
+    if (timer == drag_at_frame && ticks.size() < 35) Drag();
+  }
+  void Ending(HWND second_window) override {
+    ended_at = Now();
+    second = second_window;
+    second_visible = IsWindowVisible(second_window);
+    GetWindowRect(second_window, &second_rect);
+    GetWindowRect(window, &rect_at_end);
+    ex_style_at_end = GetWindowLongA(window, GWL_EXSTYLE);
+    style_at_end = GetWindowLongA(window, GWL_STYLE);
+  }
+  double ElapsedMs() const {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return (ended_at - created_at) * 1000.0 / f.QuadPart;
+  }
+
+ private:
+  static LONGLONG Now() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t.QuadPart;
+  }
+  // Press the middle of the emblem (a visible pixel), move, release: queued input the loop handles next.
+  void Drag() {
+    RECT r;
+    GetWindowRect(window, &r);
+    POINT from = {(r.left + r.right) / 2, (r.top + r.bottom) / 2 - 40};
+    std::vector<INPUT> inputs;
+    auto add = [&](int x, int y, DWORD flags) {
+      INPUT in = {};
+      in.type = INPUT_MOUSE;
+      in.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+      in.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+      in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
+      inputs.push_back(in);
+    };
+    add(from.x, from.y, 0);
+    add(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
+    for (int step = 1; step <= 4; ++step) add(from.x + drag_by.x * step / 4, from.y + drag_by.y * step / 4, 0);
+    add(from.x + drag_by.x, from.y + drag_by.y, MOUSEEVENTF_LEFTUP);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  }
+};
+
+void RunIntro(RunRecorder* recorder, FrameSource frames) {
+  StartGdiplusOnce();
+  PngLayerWindow renderer;
+  IntroPlayer player(GetModuleHandleA(nullptr), renderer, std::move(frames), recorder);
+  ASSERT_TRUE(player.Create());
+  RunMessageLoop();
+}
+
+TEST(IntroPlayerRun, ChainTimingPlacementAndEnd) {
+  RunRecorder run;
+  RunIntro(&run, EmbeddedFrame);
+
+  // Ends 2300 ms after creation (Wine's timers are coarse: generous bounds).
+  ASSERT_NE(run.ended_at, 0) << "the end timer never fired";
+  double elapsed = run.ElapsedMs();
+  EXPECT_GE(elapsed, 2000.0);
+  EXPECT_LE(elapsed, 4000.0);
+  std::printf("intro ran %.0f ms, %u frame ticks\n", elapsed, static_cast<unsigned>(run.ticks.size()));
+
+  // One frame timer armed after every tick, the one that fired stopped, frames in order wrapping 35 -> 1.
+  for (size_t i = 0; i < run.ticks.size(); ++i) {
+    const RunRecorder::Tick& t = run.ticks[i];
+    int expected = i == 0 ? 1 : run.ticks[i - 1].frame % 35 + 1;
+    EXPECT_EQ(t.frame, expected) << "tick " << i;
+    EXPECT_TRUE(t.shown) << "tick " << i << " frame " << t.frame;
+    EXPECT_EQ(t.armed, 1) << "tick " << i << " frame " << t.frame;
+    EXPECT_EQ(t.fired_period, 0u) << "tick " << i << " frame " << t.frame;
+  }
+
+  // Centred on the primary screen, borderless, layered only, owned by a hidden window (so not in the taskbar).
+  int left = (GetSystemMetrics(SM_CXSCREEN) - 495) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - 331) / 2;
+  EXPECT_EQ(run.created_rect.left, left);
+  EXPECT_EQ(run.created_rect.top, top);
+  EXPECT_EQ(run.created_rect.right, left + 495);
+  EXPECT_EQ(run.created_rect.bottom, top + 331);
+  ASSERT_NE(run.owner, nullptr);
+  EXPECT_FALSE(IsWindowVisible(run.owner));
+  EXPECT_EQ(run.ex_style_at_end, static_cast<DWORD>(WS_EX_LAYERED));
+  EXPECT_EQ(run.style_at_end & (WS_CAPTION | WS_THICKFRAME | WS_BORDER), 0u);
+
+  // The end loads SecondWindow hidden, with no parent.
+  ASSERT_NE(run.second, nullptr);
+  EXPECT_FALSE(run.second_visible);
+  EXPECT_EQ(run.second_rect.right - run.second_rect.left, 306);
+  EXPECT_EQ(run.second_rect.bottom - run.second_rect.top, 181);
+}
+
+TEST(IntroPlayerRun, ChainWrapsFrom35To1OnTheWindowsTimers) {
+  // Frames that fail to decode cost no drawing time, so 35 ticks of 50 ms fit well inside the 2.3 s.
+  const std::vector<BYTE> garbage(64, 0x11);
+  RunRecorder run;
+  RunIntro(&run, [&](int) { return FrameBytes{garbage.data(), garbage.size()}; });
+  ASSERT_GE(run.ticks.size(), 37u);
+  for (size_t i = 0; i < run.ticks.size(); ++i) {
+    int expected = static_cast<int>(i % 35) + 1;
+    EXPECT_EQ(run.ticks[i].frame, expected) << "tick " << i;
+    EXPECT_EQ(run.ticks[i].armed, 1) << "tick " << i;
+    EXPECT_EQ(run.ticks[i].fired_period, 0u) << "tick " << i;
+  }
+  EXPECT_GE(run.ElapsedMs(), 2000.0);
+  EXPECT_LE(run.ElapsedMs(), 4000.0);
+}
+
+// One run for both (each run with a mapped window costs Wine's 2 s teardown): a drag after frame 3, a frame 5
+// that does not decode.
+TEST(IntroPlayerRun, DragMovesItAndABrokenFrameKeepsThePicture) {
+  const std::vector<BYTE> garbage(2048, 0xC3);
+  RunRecorder run;
+  run.drag_at_frame = 3;
+  RunIntro(&run, [&](int frame) {
+    if (frame == 5) return FrameBytes{garbage.data(), garbage.size()};
+    return EmbeddedFrame(frame);
+  });
+  ASSERT_NE(run.ended_at, 0);
+  EXPECT_EQ(run.rect_at_end.left, run.created_rect.left + run.drag_by.x);
+  EXPECT_EQ(run.rect_at_end.top, run.created_rect.top + run.drag_by.y);
+  EXPECT_EQ(run.rect_at_end.right - run.rect_at_end.left, 495);
+  EXPECT_EQ(run.rect_at_end.bottom - run.rect_at_end.top, 331);
+
+  ASSERT_GE(run.ticks.size(), 7u);
+  EXPECT_EQ(run.ticks[4].frame, 5);
+  EXPECT_FALSE(run.ticks[4].shown);
+  EXPECT_EQ(run.ticks[4].back_image, run.ticks[3].back_image) << "frame 4's image stays after frame 5 failed";
+  EXPECT_EQ(run.ticks[4].armed, 1);
+  EXPECT_EQ(run.ticks[5].frame, 6);
+  EXPECT_TRUE(run.ticks[5].shown);
+  EXPECT_NE(run.ticks[5].back_image, run.ticks[3].back_image);
+}
+
+}  // namespace
+}  // namespace intro
