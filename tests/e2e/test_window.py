@@ -32,8 +32,9 @@ HIDDEN_LABEL = "快捷键"
 
 
 def strip_point(item):
-    """The middle of strip item (1-based): the strip lies on 标签1 at 16, 80; tabs 70 wide, 3 apart."""
-    return 16 + (item - 1) * 73 + 35, 80 + 12
+    """The middle of strip item (1-based): the strip lies on 标签1 (16, 80, 456 x 42), its tabs 70
+    wide and 3 apart over the tab control's 26-pixel title row (tops 96 to 122)."""
+    return 16 + (item - 1) * 73 + 35, 109
 
 
 def visible_page(panel):
