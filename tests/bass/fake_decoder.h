@@ -18,7 +18,7 @@ class PcmDecoder : public bassdec::Decoder {
   int64_t LengthFrames() const override { return lengthKnown_ ? int64_t(Frames()) : -1; }
   size_t Read(int16_t* dst, size_t frames) override {
     size_t n = std::min(frames, Frames() - at_);
-    std::memcpy(dst, &pcm_[at_ * format_.channels], n * format_.channels * sizeof(int16_t));
+    std::memcpy(dst, pcm_.data() + at_ * format_.channels, n * format_.channels * sizeof(int16_t));
     at_ += n;
     return n;
   }

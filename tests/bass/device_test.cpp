@@ -1,0 +1,516 @@
+// bass.dll under Wine with ALSA file sinks: what reaches each device, device numbering,
+// the API's behaviour and failures. Paths come from run_device_tests.py.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bass_api.h"
+#include "thdn.h"
+
+using basstest::BassApi;
+
+namespace {
+
+BassApi& Api() {
+  static BassApi api;
+  static bool loaded = api.Load(std::getenv("BASS_DLL") ? std::getenv("BASS_DLL") : "bass.dll");
+  EXPECT_TRUE(loaded) << "missing: " << api.missing;
+  return api;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+std::string Clip(const char* name) { return Env("SFXBASS_CLIPS") + "\\" + name; }
+std::string Sink(const std::string& name) { return Env("SFXBASS_SINKS") + "\\" + name + ".raw"; }
+
+std::vector<char> ReadFile(const std::string& path) {
+  std::vector<char> data;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
+    std::fclose(f);
+  }
+  return data;
+}
+
+std::vector<float> ReadFloats(const std::string& path) {
+  std::vector<char> bytes = ReadFile(path);
+  std::vector<float> v(bytes.size() / 4);
+  if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 4);
+  return v;
+}
+
+void RemoveSinks() {
+  for (const char* name : {"default", "speakers", "vcable"}) DeleteFileA(Sink(name).c_str());
+}
+
+double Peak(const std::vector<float>& v) {
+  double p = 0;
+  for (float x : v) p = std::max(p, double(std::fabs(x)));
+  return p;
+}
+
+// Plays `handle` until it stops by itself, at most `limitMs`.
+bool PlayToEnd(DWORD handle, int limitMs = 5000) {
+  BassApi& b = Api();
+  if (!b.BASS_ChannelPlay(handle, TRUE)) return false;
+  for (int waited = 0; waited < limitMs; waited += 10) {
+    if (b.BASS_ChannelIsActive(handle) == BASS_ACTIVE_STOPPED) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// Sink samples (float stereo) that line up best with `reference`; the alignment searches
+// around the first sound in the sink.
+struct Match {
+  size_t offset = 0;
+  double maxError = 1e9;
+  double rmsErrorDb = 0;
+};
+Match Align(const std::vector<float>& sink, const std::vector<float>& reference) {
+  Match best;
+  size_t first = 0;
+  while (first < sink.size() && std::fabs(sink[first]) < 1e-4) ++first;
+  first &= ~size_t(1);
+  for (long lag = -64; lag <= 64; lag += 2) {
+    long start = long(first) + lag;
+    if (start < 0 || size_t(start) + reference.size() > sink.size()) continue;
+    double maxError = 0, err = 0, sig = 0;
+    for (size_t i = 0; i < reference.size(); ++i) {
+      double d = sink[size_t(start) + i] - reference[i];
+      maxError = std::max(maxError, std::fabs(d));
+      err += d * d;
+      sig += double(reference[i]) * reference[i];
+    }
+    if (maxError < best.maxError) best = Match{size_t(start), maxError, 10 * std::log10(err / sig + 1e-30)};
+  }
+  return best;
+}
+
+// ---- Before the first BASS_Init: must stay the first tests of this program. ----
+
+TEST(BeforeInit, EveryCallFailsWithNotInitialised) {
+  BassApi& b = Api();
+  float v = 0;
+  struct Case {
+    const char* call;
+    bool failed;
+  } cases[] = {
+      {"BASS_Free", !b.BASS_Free()},
+      {"BASS_GetDevice", b.BASS_GetDevice() == DWORD(-1)},
+      {"BASS_StreamCreateFile", b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0) == 0},
+      {"BASS_StreamCreateURL", b.BASS_StreamCreateURL("http://127.0.0.1:9/x.mp3", 0, 0, nullptr, nullptr) == 0},
+      {"BASS_ChannelPlay", !b.BASS_ChannelPlay(0x10001, TRUE)},
+      {"BASS_ChannelGetPosition", b.BASS_ChannelGetPosition(0x10001, BASS_POS_BYTE) == QWORD(-1)},
+      {"BASS_ChannelGetAttribute", !b.BASS_ChannelGetAttribute(0x10001, BASS_ATTRIB_VOL, &v)},
+      {"BASS_SetVolume", !b.BASS_SetVolume(0.5f)},
+      {"BASS_StreamFree", !b.BASS_StreamFree(0x10001)},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    // Each check ran in the table's initialiser; the code is that of the last call.
+    EXPECT_TRUE(cases[i].failed) << "row " << i << " " << cases[i].call;
+  }
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_INIT);
+  EXPECT_FALSE(b.BASS_ChannelStop(5));
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_INIT);
+}
+
+// ---- Devices ----
+
+TEST(Devices, NamedSinksAreNumberedDefaultFirstThenByName) {
+  BassApi& b = Api();
+  const char* expected[] = {"default", "speakers", "vcable"};
+  BASS_DEVICEINFO info{};
+  ASSERT_TRUE(b.BASS_GetDeviceInfo(0, &info));
+  EXPECT_STREQ(info.name, "No sound");
+  for (DWORD d = 1; d <= 3; ++d) {
+    ASSERT_TRUE(b.BASS_GetDeviceInfo(d, &info)) << "device " << d << " error " << b.BASS_ErrorGetCode();
+    EXPECT_NE(std::string(info.name).find(expected[d - 1]), std::string::npos)
+        << "device " << d << ": got \"" << info.name << "\", expected a name with " << expected[d - 1];
+    EXPECT_EQ((info.flags & BASS_DEVICE_DEFAULT) != 0, d == 1) << "device " << d << " flags " << info.flags;
+    EXPECT_TRUE(info.flags & BASS_DEVICE_ENABLED) << "device " << d;
+  }
+  EXPECT_FALSE(b.BASS_GetDeviceInfo(4, &info));
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+}
+
+TEST(Devices, EachDeviceFeedsOnlyItsOwnSink) {
+  BassApi& b = Api();
+  const char* sinks[] = {"default", "speakers", "vcable"};
+  for (int d = 1; d <= 3; ++d) {
+    RemoveSinks();
+    ASSERT_TRUE(b.BASS_Init(d, 44100, 0, nullptr, nullptr)) << "device " << d << " error " << b.BASS_ErrorGetCode();
+    EXPECT_EQ(b.BASS_GetDevice(), DWORD(d));
+    BASS_DEVICEINFO info{};
+    b.BASS_GetDeviceInfo(d, &info);
+    EXPECT_TRUE(info.flags & BASS_DEVICE_INIT) << "device " << d;
+    DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u) << "device " << d << " error " << b.BASS_ErrorGetCode();
+    EXPECT_TRUE(PlayToEnd(h)) << "device " << d;
+    ASSERT_TRUE(b.BASS_Free());
+    for (int s = 0; s < 3; ++s) {
+      double peak = Peak(ReadFloats(Sink(sinks[s])));
+      if (s == d - 1)
+        EXPECT_GT(peak, 0.2) << "device " << d << ": its sink " << sinks[s] << " got no sound";
+      else
+        EXPECT_EQ(peak, 0.0) << "device " << d << ": sound reached " << sinks[s];
+    }
+  }
+}
+
+TEST(Devices, NoSoundDevicePlaysSilentlyInRealTime) {
+  BassApi& b = Api();
+  RemoveSinks();
+  ASSERT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr));
+  EXPECT_EQ(b.BASS_GetDevice(), 0u);
+  DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("bin16.wav").c_str(), 0, 0, 0);
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
+  DWORD t0 = GetTickCount();
+  Sleep(500);
+  double played = b.BASS_ChannelBytes2Seconds(h, b.BASS_ChannelGetPosition(h, BASS_POS_BYTE));
+  double elapsed = (GetTickCount() - t0) / 1000.0;
+  EXPECT_NEAR(played, elapsed, 0.1) << "position does not follow the clock";
+  EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_PLAYING));
+  // The spectrum of a 16-bin sine peaks at bin 16.
+  float mags[128] = {};
+  EXPECT_EQ(b.BASS_ChannelGetData(h, mags, BASS_DATA_FFT256), 512u);
+  int peak = 0;
+  for (int k = 1; k < 128; ++k)
+    if (mags[k] > mags[peak]) peak = k;
+  EXPECT_EQ(peak, 16) << "magnitude there " << mags[peak];
+  EXPECT_NEAR(mags[16], 0.5, 0.05);
+  ASSERT_TRUE(b.BASS_Free());
+  for (const char* s : {"default", "speakers", "vcable"}) EXPECT_EQ(Peak(ReadFloats(Sink(s))), 0.0) << s;
+}
+
+// ---- What reaches the device ----
+
+class SinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RemoveSinks();
+    ASSERT_TRUE(b.BASS_Init(1, 44100, 0, nullptr, nullptr)) << b.BASS_ErrorGetCode();
+    SFXBASS_OUTPUTINFO out{};
+    ASSERT_TRUE(b.SFXBASS_GetOutputInfo(&out));
+    ASSERT_STREQ(out.backend, "wasapi");
+    // The references were resampled to 48 kHz float stereo, the mix format Wine reports here.
+    ASSERT_EQ(out.rate, 48000u);
+    ASSERT_EQ(out.channels, 2u);
+  }
+  void TearDown() override { b.BASS_Free(); }
+  // A stopped stream has handed its last samples to the output, which still holds them
+  // for its latency: wait that out before closing.
+  std::vector<float> Captured() {
+    Sleep(150);
+    b.BASS_Free();
+    return ReadFloats(Sink("default"));
+  }
+  BassApi& b = Api();
+};
+
+TEST_F(SinkTest, WavAndMp3ArriveAsTheirReferenceDecodes) {
+  struct Case {
+    const char* clip;
+    const char* reference;
+  } cases[] = {{"tone.wav", "tone_ref48.f32"}, {"tone.mp3", "tone_mp3_ref48.f32"}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (i > 0) {
+      RemoveSinks();
+      ASSERT_TRUE(b.BASS_Init(1, 44100, 0, nullptr, nullptr));
+    }
+    DWORD h = b.BASS_StreamCreateFile(FALSE, Clip(cases[i].clip).c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u) << "row " << i << " error " << b.BASS_ErrorGetCode();
+    std::vector<float> reference = ReadFloats(Clip(cases[i].reference));
+    ASSERT_FALSE(reference.empty()) << "row " << i;
+    // Gapless: the decoded length is the source's, to the frame.
+    QWORD length = b.BASS_ChannelGetLength(h, BASS_POS_BYTE);
+    EXPECT_EQ(length, QWORD(35280) * 4) << "row " << i << " " << cases[i].clip;
+    EXPECT_TRUE(PlayToEnd(h)) << "row " << i;
+    std::vector<float> sink = Captured();
+    Match m = Align(sink, reference);
+    EXPECT_LT(m.maxError, 2e-3) << "row " << i << " " << cases[i].clip << " at " << m.offset;
+    EXPECT_LT(m.rmsErrorDb, -60) << "row " << i << " " << cases[i].clip;
+    // Nothing but silence after the clip's resampled length (plus the filter's tail).
+    size_t end = m.offset + reference.size() + 2 * 40;
+    double after = 0;
+    for (size_t k = end; k < sink.size(); ++k) after = std::max(after, double(std::fabs(sink[k])));
+    EXPECT_LT(after, 1e-3) << "row " << i << ": sound after the end";
+  }
+}
+
+TEST_F(SinkTest, VolumeScalesWhatIsHeard) {
+  struct Case {
+    float volume;
+    double gain;
+  } cases[] = {{0, 0}, {0.5f, 0.5}, {1, 1}, {2, 2}};
+  std::vector<float> reference = ReadFloats(Clip("tone_ref48.f32"));
+  const double refPeak = Peak(reference);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (i > 0) {
+      RemoveSinks();
+      ASSERT_TRUE(b.BASS_Init(1, 44100, 0, nullptr, nullptr));
+    }
+    DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0);
+    ASSERT_TRUE(b.BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, cases[i].volume));
+    float back = -1;
+    EXPECT_TRUE(b.BASS_ChannelGetAttribute(h, BASS_ATTRIB_VOL, &back));
+    EXPECT_EQ(back, cases[i].volume) << "row " << i;
+    EXPECT_TRUE(PlayToEnd(h)) << "row " << i;
+    double peak = Peak(Captured());
+    EXPECT_NEAR(peak, refPeak * cases[i].gain, 0.01) << "row " << i << " volume " << cases[i].volume;
+  }
+}
+
+TEST_F(SinkTest, TwoStreamsAtOnceAreMixed) {
+  // 440 Hz + 1000 Hz at 48 kHz (no resampling) and the 44.1 kHz tone pair together.
+  DWORD a = b.BASS_StreamCreateFile(FALSE, Clip("low48.wav").c_str(), 0, 0, 0);
+  DWORD c = b.BASS_StreamCreateFile(FALSE, Clip("bin16.wav").c_str(), 0, 0, 0);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(c, 0u);
+  ASSERT_TRUE(b.BASS_ChannelPlay(c, TRUE));
+  ASSERT_TRUE(b.BASS_ChannelPlay(a, TRUE));
+  Sleep(300);
+  EXPECT_EQ(b.BASS_ChannelIsActive(c), DWORD(BASS_ACTIVE_PLAYING));
+  b.BASS_ChannelStop(c);
+  while (b.BASS_ChannelIsActive(a) == BASS_ACTIVE_PLAYING) Sleep(10);
+  std::vector<float> sink = Captured();
+  // Left channel while both play: 440 (0.25) + 2756.25 (0.5) Hz.
+  std::vector<float> left;
+  size_t first = 0;
+  while (first < sink.size() && sink[first] == 0) ++first;
+  for (size_t k = (first & ~size_t(1)) + 2 * 2000; k + 1 < sink.size() && left.size() < 12000; k += 2)
+    left.push_back(sink[k]);
+  ASSERT_EQ(left.size(), 12000u);
+  const double pi = std::acos(-1.0);
+  for (double hz : {440.0, 2756.25}) {
+    double s = 0, co = 0;
+    for (size_t n = 0; n < left.size(); ++n) {
+      s += left[n] * std::sin(2 * pi * hz * n / 48000);
+      co += left[n] * std::cos(2 * pi * hz * n / 48000);
+    }
+    double amplitude = 2 * std::sqrt(s * s + co * co) / left.size();
+    EXPECT_NEAR(amplitude, hz == 440.0 ? 0.25 : 0.5, 0.02) << hz << " Hz";
+  }
+}
+
+// ---- Stream control through the library ----
+
+class ApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr)); }
+  void TearDown() override { b.BASS_Free(); }
+  BassApi& b = Api();
+};
+
+TEST_F(ApiTest, PlayPauseStopRestartAndPositions) {
+  DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("bin16.wav").c_str(), 0, 0, 0);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(b.BASS_ChannelGetLength(h, BASS_POS_BYTE), QWORD(3 * 44100 * 2));
+  EXPECT_DOUBLE_EQ(b.BASS_ChannelBytes2Seconds(h, 44100 * 2), 1.0);
+  EXPECT_EQ(b.BASS_ChannelSeconds2Bytes(h, 1.5), QWORD(66150 * 2));
+  EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED));
+  EXPECT_FALSE(b.BASS_ChannelPause(h));
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
+
+  ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
+  Sleep(200);
+  ASSERT_TRUE(b.BASS_ChannelPause(h));
+  EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_PAUSED));
+  QWORD paused = b.BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+  EXPECT_GT(paused, 0u);
+  Sleep(100);
+  EXPECT_EQ(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), paused) << "moved while paused";
+  ASSERT_TRUE(b.BASS_ChannelPlay(h, FALSE));
+  Sleep(100);
+  EXPECT_GT(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), paused) << "resume did not continue";
+  ASSERT_TRUE(b.BASS_ChannelStop(h));
+  EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED));
+  ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
+  EXPECT_LT(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), paused) << "restart did not go back";
+
+  ASSERT_TRUE(b.BASS_ChannelSetPosition(h, b.BASS_ChannelSeconds2Bytes(h, 2.95), BASS_POS_BYTE));
+  EXPECT_GE(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), QWORD(130095 * 2));
+  for (int i = 0; i < 100 && b.BASS_ChannelIsActive(h) != BASS_ACTIVE_STOPPED; ++i) Sleep(10);
+  EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED)) << "did not stop at its end";
+  EXPECT_EQ(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), QWORD(3 * 44100 * 2));
+  EXPECT_FALSE(b.BASS_ChannelSetPosition(h, QWORD(4 * 44100 * 2), BASS_POS_BYTE));
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_POSITION);
+}
+
+TEST_F(ApiTest, TagsMemoryStreamsAndUrls) {
+  // ID3v1 of the mp3: "TAG" then the 30-byte title.
+  DWORD mp3 = b.BASS_StreamCreateFile(FALSE, Clip("tone.mp3").c_str(), 0, 0, 0);
+  ASSERT_NE(mp3, 0u) << b.BASS_ErrorGetCode();
+  const char* tags = b.BASS_ChannelGetTags(mp3, BASS_TAG_ID3);
+  ASSERT_NE(tags, nullptr);
+  EXPECT_EQ(std::string(tags, 3), "TAG");
+  EXPECT_EQ(std::string(tags + 3), "SfxTitle");
+  DWORD wav = b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0);
+  EXPECT_EQ(b.BASS_ChannelGetTags(wav, BASS_TAG_ID3), nullptr);
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
+
+  std::vector<char> file = ReadFile(Clip("tone.wav"));
+  DWORD mem = b.BASS_StreamCreateFile(TRUE, file.data(), 0, file.size(), 0);
+  ASSERT_NE(mem, 0u) << b.BASS_ErrorGetCode();
+  EXPECT_EQ(b.BASS_ChannelGetLength(mem, BASS_POS_BYTE), QWORD(35280 * 4));
+  EXPECT_TRUE(PlayToEnd(mem, 3000));
+
+  std::string narrow = Clip("tone.wav");
+  std::wstring wide(narrow.begin(), narrow.end());
+  DWORD w = b.BASS_StreamCreateFile(FALSE, wide.c_str(), 0, 0, BASS_UNICODE);
+  EXPECT_NE(w, 0u) << b.BASS_ErrorGetCode();
+
+  std::string url = Env("SFXBASS_HTTP") + "tone.mp3";
+  DWORD net = b.BASS_StreamCreateURL(url.c_str(), 0, 0, nullptr, nullptr);
+  ASSERT_NE(net, 0u) << url << " error " << b.BASS_ErrorGetCode();
+  EXPECT_TRUE(PlayToEnd(net, 3000));
+  EXPECT_EQ(b.BASS_ChannelGetPosition(net, BASS_POS_BYTE), QWORD(35280 * 4));
+  EXPECT_EQ(b.BASS_StreamCreateURL((Env("SFXBASS_HTTP") + "absent.mp3").c_str(), 0, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+}
+
+TEST_F(ApiTest, BadFilesHandlesAndArguments) {
+  BassApi& a = b;
+  std::string notAudio = Clip("tone_ref48.f32");
+  struct Case {
+    const char* what;
+    DWORD handle;
+    int error;
+  } opens[] = {
+      {"missing file", a.BASS_StreamCreateFile(FALSE, Clip("absent.wav").c_str(), 0, 0, 0), BASS_ERROR_FILEOPEN},
+      {"not audio", a.BASS_StreamCreateFile(FALSE, notAudio.c_str(), 0, 0, 0), BASS_ERROR_FORMAT},
+  };
+  // Each open ran in the table's initialiser; check the last one's code here.
+  EXPECT_EQ(a.BASS_ErrorGetCode(), BASS_ERROR_FORMAT);
+  for (size_t i = 0; i < std::size(opens); ++i) EXPECT_EQ(opens[i].handle, 0u) << "row " << i << " " << opens[i].what;
+  a.BASS_StreamCreateFile(FALSE, Clip("absent.wav").c_str(), 0, 0, 0);
+  EXPECT_EQ(a.BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
+
+  DWORD h = a.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0);
+  ASSERT_TRUE(a.BASS_StreamFree(h));
+  DWORD handles[] = {0, h, 0xFFFFFFFF, h ^ 0x10000};
+  for (size_t i = 0; i < std::size(handles); ++i) {
+    float v;
+    EXPECT_FALSE(a.BASS_ChannelPlay(handles[i], TRUE)) << "row " << i;
+    EXPECT_EQ(a.BASS_ErrorGetCode(), BASS_ERROR_HANDLE) << "row " << i;
+    EXPECT_FALSE(a.BASS_ChannelGetAttribute(handles[i], BASS_ATTRIB_VOL, &v)) << "row " << i;
+    EXPECT_EQ(a.BASS_ChannelGetLength(handles[i], BASS_POS_BYTE), QWORD(-1)) << "row " << i;
+    EXPECT_EQ(a.BASS_ChannelIsActive(handles[i]), DWORD(BASS_ACTIVE_STOPPED)) << "row " << i;
+    EXPECT_FALSE(a.BASS_StreamFree(handles[i])) << "row " << i;
+    EXPECT_EQ(a.BASS_ErrorGetCode(), BASS_ERROR_HANDLE) << "row " << i;
+  }
+  EXPECT_FALSE(a.BASS_Init(0, 44100, 0, nullptr, nullptr));
+  EXPECT_EQ(a.BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
+  EXPECT_TRUE(a.BASS_SetVolume(0.25f));
+  EXPECT_FLOAT_EQ(a.BASS_GetVolume(), 0.25f);
+  EXPECT_FALSE(a.BASS_SetVolume(1.5f));
+  EXPECT_EQ(a.BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+}
+
+TEST_F(ApiTest, FreeReleasesEveryStreamAndOldHandlesStayDead) {
+  std::vector<DWORD> handles;
+  for (int i = 0; i < 5; ++i) {
+    DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("bin16.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(h, 0u);
+    b.BASS_ChannelPlay(h, TRUE);
+    handles.push_back(h);
+  }
+  ASSERT_TRUE(b.BASS_Free());
+  EXPECT_EQ(b.BASS_GetDevice(), DWORD(-1));
+  for (size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_FALSE(b.BASS_ChannelStop(handles[i])) << "row " << i;
+    EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_INIT) << "row " << i;
+  }
+  // The file handles are gone: the file can be deleted once copied.
+  std::string copy = Env("SFXBASS_SINKS") + "\\copy.wav";
+  ASSERT_TRUE(CopyFileA(Clip("bin16.wav").c_str(), copy.c_str(), FALSE));
+  ASSERT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr));
+  DWORD h = b.BASS_StreamCreateFile(FALSE, copy.c_str(), 0, 0, 0);
+  ASSERT_NE(h, 0u);
+  b.BASS_ChannelPlay(h, TRUE);
+  for (size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_FALSE(b.BASS_ChannelStop(handles[i])) << "row " << i << ": a handle of the last session works again";
+    EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_HANDLE) << "row " << i;
+  }
+  ASSERT_TRUE(b.BASS_Free());
+  EXPECT_TRUE(DeleteFileA(copy.c_str())) << "the stream's file is still open: " << GetLastError();
+}
+
+TEST(Threads, CallsFromManyThreadsWhileTheLibraryOpensAndCloses) {
+  BassApi& b = Api();
+  std::atomic<bool> stop{false};
+  std::atomic<int> created{0};
+  std::vector<std::thread> workers;
+  std::string clip = Clip("tone.wav");
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&] {
+      while (!stop) {
+        DWORD h = b.BASS_StreamCreateFile(FALSE, clip.c_str(), 0, 0, 0);
+        if (h) ++created;
+        b.BASS_ChannelPlay(h, TRUE);
+        b.BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.5f);
+        b.BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+        float mags[128];
+        b.BASS_ChannelGetData(h, mags, BASS_DATA_FFT256);
+        b.BASS_ChannelStop(h);
+        b.BASS_StreamFree(h);
+        b.BASS_ChannelPlay(h, TRUE);  // stale by now
+      }
+    });
+  }
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr)) << "round " << round;
+    Sleep(20);
+    EXPECT_TRUE(b.BASS_Free()) << "round " << round;
+  }
+  stop = true;
+  for (std::thread& w : workers) w.join();
+  EXPECT_GT(created.load(), 0);
+  EXPECT_EQ(b.BASS_GetDevice(), DWORD(-1));
+}
+
+TEST(Output, WaveOutFallbackPlaysToTheDefaultSink) {
+  BassApi& b = Api();
+  RemoveSinks();
+  ASSERT_TRUE(b.BASS_Init(1, 44100, BASS_DEVICE_FORCE_WAVEOUT, nullptr, nullptr)) << b.BASS_ErrorGetCode();
+  SFXBASS_OUTPUTINFO out{};
+  ASSERT_TRUE(b.SFXBASS_GetOutputInfo(&out));
+  EXPECT_STREQ(out.backend, "waveout");
+  DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0);
+  EXPECT_TRUE(PlayToEnd(h));
+  ASSERT_TRUE(b.BASS_Free());
+  std::vector<char> raw = ReadFile(Sink("default"));
+  size_t loud = 0;
+  for (char c : raw) loud += c != 0;
+  EXPECT_GT(loud, raw.size() / 4) << "the waveOut output reached the sink as silence (" << raw.size() << " bytes)";
+}
+
+// ---- Run by the script with a HOME that has no ALSA device ----
+
+TEST(NoDevice, InitOfTheDefaultFailsAndNothingIsOpen) {
+  BassApi& b = Api();
+  EXPECT_FALSE(b.BASS_Init(-1, 44100, 0, nullptr, nullptr));
+  int code = b.BASS_ErrorGetCode();
+  EXPECT_TRUE(code == BASS_ERROR_DEVICE || code == BASS_ERROR_DRIVER) << "error " << code;
+  EXPECT_EQ(b.BASS_GetDevice(), DWORD(-1));
+  EXPECT_EQ(b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0), 0u);
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_INIT);
+  // The no-sound device still opens.
+  EXPECT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr));
+  EXPECT_TRUE(b.BASS_Free());
+}
+
+}  // namespace
