@@ -1,0 +1,23 @@
+// ID3 tags around MPEG audio: ID3v2 blocks at the start (skipped), ID3v1 and APEv2 at the end (kept out of the
+// audio). Portable: no platform headers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace bassdec {
+
+constexpr size_t kId3v2HeaderBytes = 10;
+constexpr size_t kId3v1Bytes = 128;
+constexpr size_t kApeFooterBytes = 32;
+
+// The whole size of the ID3v2 tag whose 10-byte header is at `p` (header, syncsafe size, footer when the
+// v2.4 footer flag is set), or 0 when `p` holds no valid ID3v2 header.
+uint64_t Id3v2TagBytes(const uint8_t* p);
+
+// True when the 128 bytes at `p` are an ID3v1 tag.
+bool IsId3v1(const uint8_t* p);
+
+// The bytes an APEv2 tag takes (header included) when the 32 bytes at `p` are its footer, or 0.
+uint64_t ApeTagBytes(const uint8_t* p);
+
+}  // namespace bassdec

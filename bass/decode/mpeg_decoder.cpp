@@ -1,0 +1,145 @@
+#include "mpeg_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codec_decoder.h"
+#include "frame_index.h"
+
+namespace bassdec {
+namespace {
+
+class MpegDecoder : public CodecDecoder {
+ public:
+  MpegDecoder(std::unique_ptr<Reader> reader, uint64_t first, uint64_t end, const FrameHeader& ref,
+              CodecFactory codecs, CodecRequest request)
+      : CodecDecoder(codecs, std::move(request), PcmFormat{ref.sampleRate, ref.Channels()}),
+        reader_(std::move(reader)),
+        ref_(ref),
+        index_(reader_.get(), first, end, ref) {}
+
+  DecodeError Init(const uint8_t* id3v1) {
+    if (id3v1) {
+      memcpy(id3v1_, id3v1, sizeof id3v1_);
+      hasId3v1_ = true;
+    }
+    if (!index_.Extend(1)) return DecodeError::FileFormat;
+    size_t got = 0;
+    const uint8_t* p = reader_->Peek(index_.offset(0), ref_.frameBytes, &got);
+    StreamTag tag;
+    if (p && ParseStreamTag(p, got, ref_, &tag)) {
+      index_.DropFirst();  // the tag frame decodes to silence that is no part of the stream
+      if (tag.hasFrames) tagFrames_ = tag.frames;
+      if (tag.hasLame) {
+        skip_ = tag.encoderDelay + int64_t{kLameDecoderDelay};
+        endTrim_ = int64_t{tag.encoderPadding} - kLameDecoderDelay;
+        lame_ = true;
+      }
+    }
+    if (reader_->source()->Size() != kUnknownSize) index_.ExtendAll();
+    return Restart(0, 0) ? DecodeError::None : DecodeError::Codec;
+  }
+
+  int64_t LengthFrames() const override {
+    const int64_t end = RawEnd();
+    return end < 0 ? -1 : end > skip_ ? end - skip_ : 0;
+  }
+
+  bool SeekFrame(int64_t frame) override {
+    if (frame < 0) return false;
+    const int64_t spf = ref_.samplesPerFrame;
+    const int64_t target = (frame + skip_) / spf;  // the frame that holds it
+    index_.Extend(static_cast<size_t>(target) + 1);
+    const int64_t length = LengthFrames();
+    if (length >= 0 && frame > length) return false;
+    if (length < 0 && target >= static_cast<int64_t>(index_.size())) return false;
+    const size_t start = PrimeStart(std::min(static_cast<size_t>(target), index_.size()));
+    next_ = start;
+    return Restart(static_cast<int64_t>(start) * spf, frame);
+  }
+
+  const char* Id3v1() const override { return hasId3v1_ ? id3v1_ : nullptr; }
+
+ protected:
+  bool FeedNext() override {
+    if (!index_.Extend(next_ + 1)) return false;
+    const uint64_t at = index_.offset(next_++);
+    FrameHeader h;
+    size_t got = 0;
+    const uint8_t* p = reader_->Peek(at, 4, &got);
+    const bool ok = got == 4 && ParseFrameHeader(p, &h) && (p = reader_->Peek(at, h.frameBytes, &got)) != nullptr &&
+                    got == h.frameBytes && codec()->Convert(p, got, false, pcm());
+    if (!ok) {
+      // A frame that cannot be read or converted still stands for its samples.
+      pcm()->insert(pcm()->end(), size_t{ref_.samplesPerFrame} * ref_.Channels(), 0);
+    }
+    return true;
+  }
+
+  int64_t RawEnd() const override {
+    if (!index_.complete()) return -1;
+    const int64_t spf = ref_.samplesPerFrame;
+    const int64_t have = static_cast<int64_t>(index_.size()) * spf;
+    if (!lame_) return have;
+    // As LAME and mpg123 count it: the tag's frames less the padding, the decoder delay added back.
+    const int64_t frames = tagFrames_ >= 0 ? tagFrames_ : static_cast<int64_t>(index_.size());
+    const int64_t end = frames * spf - endTrim_;
+    return end < have ? end : have;
+  }
+
+ private:
+  // The frame to start decoding at so that frame `target` comes out exactly as from the start: the frames
+  // whose state carries into it (filter bank history, the overlap of one-granule frames) must decode in full,
+  // so their bit reservoir must be there. Starts on a multiple of 8 frames so that the synthesis filter's ring
+  // buffer stands where it would.
+  size_t PrimeStart(size_t target) const {
+    const size_t carry = ref_.samplesPerFrame >= 1152 ? 1 : 2;
+    size_t start = target > carry ? target - carry : 0;
+    if (ref_.layer == 3 && start > 0 && start < index_.size()) {
+      size_t got = 0;
+      const uint8_t* p = reader_->Peek(index_.offset(start), ref_.frameBytes, &got);
+      int64_t reservoir = p ? MainDataBegin(p, got, ref_) : 0;
+      while (reservoir > 0 && start > 0) {
+        --start;
+        FrameHeader h;
+        p = reader_->Peek(index_.offset(start), 4, &got);
+        if (got < 4 || !ParseFrameHeader(p, &h)) break;
+        reservoir -= h.frameBytes - 4 - (h.crc ? 2 : 0) - h.SideInfoBytes();
+      }
+      start = start > 0 ? start - 1 : 0;
+    }
+    return start;
+  }
+
+  std::unique_ptr<Reader> reader_;
+  FrameHeader ref_;
+  FrameIndex index_;
+  size_t next_ = 0;        // index of the next frame to feed
+  int64_t tagFrames_ = -1; // audio frames the Xing/VBRI tag counts
+  bool lame_ = false;
+  int64_t endTrim_ = 0;    // raw frames dropped at the end (padding less the decoder delay)
+  char id3v1_[128] = {};
+  bool hasId3v1_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<Reader> reader, uint64_t start, uint64_t end,
+                                         uint64_t searchBytes, const uint8_t* id3v1, CodecFactory codecs,
+                                         DecodeError* error) {
+  uint64_t first = 0;
+  FrameHeader h;
+  if (!FindFirstFrame(reader.get(), start, searchBytes, end, &first, &h)) {
+    *error = DecodeError::FileFormat;
+    return nullptr;
+  }
+  CodecRequest request;
+  request.waveFormat = MpegWaveFormat(h);
+  request.framesPerBlock = h.samplesPerFrame;
+  auto d = std::make_unique<MpegDecoder>(std::move(reader), first, end, h, codecs, std::move(request));
+  *error = d->Init(id3v1);
+  if (*error != DecodeError::None) return nullptr;
+  return d;
+}
+
+}  // namespace bassdec

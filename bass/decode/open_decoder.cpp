@@ -1,0 +1,80 @@
+// Sniffing: which decoder a source's bytes call for. Portable: the codecs come from the caller.
+#include <cstring>
+
+#include "codec.h"
+#include "id3.h"
+#include "mpeg_decoder.h"
+#include "reader.h"
+#include "wav_decoder.h"
+#include "wav_header.h"
+
+namespace bassdec {
+namespace {
+
+// How far past the tags the first MPEG frame is looked for: junk beyond this is taken for no audio at all.
+constexpr uint64_t kFrameSearchBytes = 1024 * 1024;
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs,
+                                         DecodeError* error) {
+  DecodeError ignored;
+  if (!error) error = &ignored;
+  *error = DecodeError::None;
+  if (!source) {
+    *error = DecodeError::FileOpen;
+    return nullptr;
+  }
+  auto reader = std::make_unique<Reader>(std::move(source));
+  const uint64_t size = reader->Size();
+
+  WavInfo wav;
+  switch (ParseWav(reader.get(), &wav)) {
+    case WavParse::Ok:
+      if (wav.formatTag == kWaveMp3 || wav.formatTag == kWaveMpeg) {  // MPEG audio in a WAVE file
+        const uint64_t end = wav.dataBytes == UINT64_MAX ? kUnknownSize : wav.dataOffset + wav.dataBytes;
+        return OpenMpegDecoder(std::move(reader), wav.dataOffset, end, kFrameSearchBytes, nullptr, codecs, error);
+      }
+      return OpenWavDecoder(std::move(reader), wav, codecs, error);
+    case WavParse::Bad:
+      *error = DecodeError::FileFormat;
+      return nullptr;
+    case WavParse::NotWav:
+      break;
+  }
+
+  // ID3v2 tags in front. One whose size runs past the end lies: the audio is looked for right after its header.
+  uint64_t start = 0;
+  for (;;) {
+    size_t got = 0;
+    const uint8_t* p = reader->Peek(start, kId3v2HeaderBytes, &got);
+    const uint64_t tag = got == kId3v2HeaderBytes ? Id3v2TagBytes(p) : 0;
+    if (tag == 0) break;
+    size_t after = 0;
+    if (size != kUnknownSize ? start + tag > size : (reader->Peek(start + tag - 1, 1, &after), after == 0)) {
+      start += kId3v2HeaderBytes;
+      break;
+    }
+    start += tag;
+  }
+
+  // ID3v1 and APEv2 at the end are no audio.
+  uint64_t end = size;
+  uint8_t id3v1[kId3v1Bytes];
+  bool hasId3v1 = false;
+  if (size != kUnknownSize) {
+    size_t got = 0;
+    const uint8_t* p = end - start >= kId3v1Bytes ? reader->Peek(end - kId3v1Bytes, kId3v1Bytes, &got) : nullptr;
+    if (got == kId3v1Bytes && IsId3v1(p)) {
+      memcpy(id3v1, p, kId3v1Bytes);
+      hasId3v1 = true;
+      end -= kId3v1Bytes;
+    }
+    p = end - start >= kApeFooterBytes ? reader->Peek(end - kApeFooterBytes, kApeFooterBytes, &got) : nullptr;
+    const uint64_t ape = got == kApeFooterBytes ? ApeTagBytes(p) : 0;
+    if (ape > 0 && ape <= end - start) end -= ape;
+  }
+  return OpenMpegDecoder(std::move(reader), start, end, kFrameSearchBytes, hasId3v1 ? id3v1 : nullptr, codecs, error);
+}
+
+}  // namespace bassdec

@@ -1,0 +1,214 @@
+// The decoders through the system's codecs: files made at build time by lame and sox, compared with what
+// mpg123 and sox decode from them; seeking; files and byte blocks that are broken on purpose.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "decoder.h"
+#include "test_util.h"
+
+namespace bassdec {
+namespace {
+
+using dectest::Chunk;
+using dectest::DecodeRest;
+using dectest::Fmt;
+using dectest::FixturePath;
+using dectest::LoadFile;
+using dectest::LoadRaw16;
+using dectest::OpenBytes;
+using dectest::Riff;
+
+std::unique_ptr<Decoder> OpenFixture(const std::string& name) {
+  DecodeError e = DecodeError::None;
+  const std::string path = FixturePath(name);
+  auto d = OpenDecoder(OpenFileSource(path.c_str(), false, 0, 0), &e);
+  EXPECT_TRUE(d) << name << ": error " << static_cast<int>(e);
+  return d;
+}
+
+int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t* at) {
+  int worst = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    const int d = std::abs(a[i] - b[i]);
+    if (d > worst) worst = d, *at = i;
+  }
+  return worst;
+}
+
+struct FileRow {
+  const char* name;
+  uint32_t rate;
+  uint16_t channels;
+  int64_t frames;  // -1: as many as the reference has
+  int tolerance;   // largest sample difference from the reference decode
+  int64_t referenceFrames = -1;  // when the reference decoder gives another length
+};
+
+void CheckAgainstReference(const FileRow& r) {
+  auto d = OpenFixture(r.name);
+  if (!d) return;
+  EXPECT_EQ(d->Format().rate, r.rate) << r.name;
+  EXPECT_EQ(d->Format().channels, r.channels) << r.name;
+  const std::vector<int16_t> ref = LoadRaw16(FixturePath(std::string(r.name) + ".raw"));
+  ASSERT_FALSE(ref.empty()) << r.name;
+  const int64_t refFrames = static_cast<int64_t>(ref.size() / r.channels);
+  const int64_t expected = r.frames >= 0 ? r.frames : refFrames;
+  EXPECT_EQ(refFrames, r.referenceFrames >= 0 ? r.referenceFrames : expected) << r.name << ": reference length";
+  EXPECT_EQ(d->LengthFrames(), expected) << r.name;
+  const std::vector<int16_t> got = DecodeRest(d.get());
+  EXPECT_EQ(static_cast<int64_t>(got.size() / r.channels), expected) << r.name;
+  size_t at = 0;
+  const int diff = MaxDiff(got, ref, &at);
+  EXPECT_LE(diff, r.tolerance) << r.name << ": sample " << at << " got " << got[at] << ", reference " << ref[at];
+  EXPECT_EQ(d->Read(const_cast<int16_t*>(got.data()), 16), 0u) << r.name << ": reads on past the end";
+}
+
+// Wine's MP3 codec dithers (by up to 2), the host's mpg123 does not: a tolerance of 4 still tells a shift by one
+// sample, which moves these half-scale sines by hundreds.
+TEST(DecodeMpeg, MatchesMpg123WithExactLength) {
+  const FileRow rows[] = {
+      {"l3_44k_stereo.mp3", 44100, 2, 44100, 4},
+      {"l3_44k_mono.mp3", 44100, 1, 44100, 4},
+      {"l3_22k_stereo.mp3", 22050, 2, 22050, 4},  // MPEG-2
+      {"l3_8k_mono.mp3", 8000, 1, 8000, 4},       // MPEG-2.5
+      {"l3_vbr.mp3", 44100, 2, 44100, 4},         // Xing tag
+      {"l3_crc.mp3", 44100, 2, 44100, 4},         // CRC-protected frames
+      {"l3_id3.mp3", 44100, 2, 44100, 4},         // ID3v2 in front, ID3v1 behind
+      {"l3_notag.mp3", 44100, 2, 40 * 1152, 4},   // no tag: every frame's samples
+      {"l2_44k_stereo.mp2", 44100, 2, -1, 4},     // layer II
+      {"l2_22k_stereo.mp2", 22050, 2, -1, 4},     // layer II, MPEG-2
+  };
+  for (const FileRow& r : rows) CheckAgainstReference(r);
+}
+
+TEST(DecodeWav, MatchesSox) {
+  const FileRow rows[] = {
+      {"w_u8.wav", 44100, 2, 44100, 0},       {"w_s16.wav", 44100, 2, 44100, 0},
+      {"w_s24.wav", 44100, 2, 44100, 1},      {"w_s24_plain.wav", 44100, 2, 44100, 1},
+      {"w_s32.wav", 44100, 2, 44100, 1},      {"w_f32.wav", 44100, 2, 44100, 1},
+      {"w_f64.wav", 44100, 2, 44100, 1},      {"w_ulaw.wav", 44100, 2, 44100, 0},
+      {"w_alaw.wav", 44100, 2, 44100, 0},
+      // ADPCM: the fact chunk's count, where sox gives the whole last block.
+      {"w_ima.wav", 44100, 2, 44100, 0, 44440},
+      // Wine's MS ADPCM codec and sox part ways inside the last block (by up to 64); elsewhere they agree.
+      {"w_msadpcm.wav", 44100, 2, 44100, 80, 44792},
+  };
+  for (const FileRow& r : rows) CheckAgainstReference(r);
+}
+
+TEST(DecodeMpeg, Id3v1IsReturnedAndKeptOutOfTheAudio) {
+  auto tagged = OpenFixture("l3_id3.mp3");
+  ASSERT_TRUE(tagged);
+  ASSERT_NE(tagged->Id3v1(), nullptr);
+  EXPECT_EQ(std::string(tagged->Id3v1(), 8), "TAGTitle");
+  auto plain = OpenFixture("l3_44k_stereo.mp3");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->Id3v1(), nullptr);
+}
+
+// Seeking to a frame gives what decoding from the start gives from that frame on (up to the MP3 codec's dither,
+// which restarts with every codec stream).
+TEST(Decode, SeekMatchesDecodingFromTheStart) {
+  const char* files[] = {"l3_44k_stereo.mp3", "l3_vbr.mp3", "l3_22k_stereo.mp3", "l3_8k_mono.mp3",
+                         "l3_notag.mp3", "l2_44k_stereo.mp2", "w_ima.wav", "w_s24.wav"};
+  for (const char* name : files) {
+    auto d = OpenFixture(name);
+    if (!d) continue;
+    const size_t ch = d->Format().channels;
+    const std::vector<int16_t> all = DecodeRest(d.get());
+    const int64_t length = static_cast<int64_t>(all.size() / ch);
+    const int64_t targets[] = {0, 1, 575, 1152 * 5 + 17, 7000, 20000, length - 100, length, 3000};
+    for (int64_t t : targets) {
+      if (t > length) continue;
+      ASSERT_TRUE(d->SeekFrame(t)) << name << " frame " << t;
+      const std::vector<int16_t> rest = DecodeRest(d.get());
+      const std::vector<int16_t> expected(all.begin() + static_cast<ptrdiff_t>(t * ch), all.end());
+      ASSERT_EQ(rest.size(), expected.size()) << name << " frame " << t;
+      size_t at = 0;
+      EXPECT_LE(MaxDiff(rest, expected, &at), 4) << name << " frame " << t << ": worst at sample " << at;
+    }
+    EXPECT_FALSE(d->SeekFrame(length + 1)) << name;
+    EXPECT_FALSE(d->SeekFrame(-1)) << name;
+  }
+}
+
+TEST(Decode, FileSourceRangesAndPaths) {
+  EXPECT_EQ(OpenFileSource("Z:\\no\\such\\file.mp3", false, 0, 0), nullptr);
+  DecodeError e = DecodeError::None;
+  EXPECT_EQ(OpenDecoder(nullptr, &e), nullptr);
+  EXPECT_EQ(e, DecodeError::FileOpen);
+
+  // An MP3 inside a bigger file, opened by offset and length.
+  const std::vector<uint8_t> mp3 = LoadFile(FixturePath("l3_44k_stereo.mp3"));
+  ASSERT_FALSE(mp3.empty());
+  std::vector<uint8_t> outer(1000 + mp3.size() + 3000, 0xFF);
+  std::copy(mp3.begin(), mp3.end(), outer.begin() + 1000);
+  const std::string path = FixturePath("embedded.bin");
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(outer.data(), 1, outer.size(), f);
+  fclose(f);
+  std::wstring wide(path.begin(), path.end());
+  auto d = OpenDecoder(OpenFileSource(wide.c_str(), true, 1000, mp3.size()), &e);
+  ASSERT_TRUE(d) << static_cast<int>(e);
+  EXPECT_EQ(d->LengthFrames(), 44100);
+  EXPECT_EQ(DecodeRest(d.get()).size(), 44100u * 2);
+  remove(path.c_str());
+}
+
+// Files that are no audio, or broken: the open fails with an error, or the valid part plays; never a crash
+// or a hang.
+TEST(Decode, BrokenInput) {
+  const std::vector<uint8_t> mp3 = LoadFile(FixturePath("l3_44k_stereo.mp3"));
+  ASSERT_GT(mp3.size(), 5000u);
+  std::vector<uint8_t> randomBytes(200000);
+  srand(7);
+  for (auto& b : randomBytes) b = static_cast<uint8_t>(rand() >> 4);
+  std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  const std::vector<uint8_t> id3Huge = {'I', 'D', '3', 4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
+  std::vector<uint8_t> id3HugeThenMp3 = id3Huge;
+  id3HugeThenMp3.insert(id3HugeThenMp3.end(), mp3.begin(), mp3.end());
+  std::vector<uint8_t> id3HugeThenRandom = id3Huge;
+  id3HugeThenRandom.insert(id3HugeThenRandom.end(), randomBytes.begin(), randomBytes.begin() + 5000);
+  const std::vector<uint8_t> truncatedMp3(mp3.begin(), mp3.begin() + mp3.size() / 2);
+  const std::vector<uint8_t> pcm(4000, 0x22);
+  const std::vector<uint8_t> fmt = Fmt(1, 2, 44100, 4, 16);
+
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    DecodeError error;   // None: it opens
+    int64_t maxFrames;   // when it opens: at most this many frames come out
+  } rows[] = {
+      {"empty", {}, DecodeError::FileFormat, 4},
+      {"three bytes", {0xFF, 0xFB, 0x90}, DecodeError::FileFormat, 4},
+      {"random", randomBytes, DecodeError::FileFormat, 4},
+      {"midi", midi, DecodeError::FileFormat, 4},
+      {"id3v2 of 256 MB alone", id3Huge, DecodeError::FileFormat, 4},
+      {"id3v2 of 256 MB, then random", id3HugeThenRandom, DecodeError::FileFormat, 4},
+      {"id3v2 of 256 MB, then mp3", id3HugeThenMp3, DecodeError::None, 44100},
+      {"mp3 cut in half", truncatedMp3, DecodeError::None, 44100},
+      {"wav data beyond the end", Riff({Chunk("fmt ", fmt), Chunk("data", pcm, 0x7FFFFFFF)}), DecodeError::None, 1000},
+      {"wav header only", Riff({Chunk("fmt ", fmt)}), DecodeError::FileFormat, 4},
+      {"wav riff cut", {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm'}, DecodeError::FileFormat, 4},
+      {"wav unknown codec", Riff({Chunk("fmt ", Fmt(0x7777, 1, 8000, 20, 0)), Chunk("data", pcm)}), DecodeError::Codec, 4},
+  };
+  for (const Row& r : rows) {
+    DecodeError e = DecodeError::None;
+    auto d = OpenBytes(r.bytes, &e);
+    EXPECT_EQ(e, r.error) << r.what;
+    EXPECT_EQ(d != nullptr, r.error == DecodeError::None) << r.what;
+    if (!d) continue;
+    const std::vector<int16_t> out = DecodeRest(d.get(), 10000000);
+    const int64_t frames = static_cast<int64_t>(out.size() / d->Format().channels);
+    EXPECT_GT(frames, 0) << r.what;
+    EXPECT_LE(frames, r.maxFrames) << r.what;
+    EXPECT_EQ(frames, d->LengthFrames()) << r.what;
+  }
+}
+
+}  // namespace
+}  // namespace bassdec
