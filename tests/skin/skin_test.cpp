@@ -247,6 +247,48 @@ TEST_F(SkinnedHost, LabelsAndSliderAreDrawnOverTheBackground) {
   ReleaseDC(host.main, dc);
 }
 
+// What the window shows is the picture with the panels' tint blended over it: the tab control and
+// the group box paint no grey of their own.
+TEST_F(SkinnedHost, PanelsTintThePictureUnderThem) {
+  size_t bytes = 0;
+  const void* jpeg = skin::BackgroundJpeg(&bytes);
+  skin::Bitmap picture = skin::DecodePicture(jpeg, bytes);
+  ASSERT_TRUE(picture);
+  HDC pictureDc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(pictureDc, picture.Get());
+  RedrawWindow(host.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HDC windowDc = GetDC(host.main);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const struct {
+    int x, y;
+    const char* where;
+    COLORREF tint;
+    int opacity;
+  } cases[] = {
+      {300, 60, "under the title", 0, 0},      {200, 300, "tab control", face, 100},
+      {420, 200, "tab control", face, 100},    {200, 600, "group box", face, 30},
+      {10, 560, "group box", face, 30},        {200, 10, "caption bar", RGB(0, 0, 0), 110},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const COLORREF under = GetPixel(pictureDc, c.x - 1, c.y);  // the picture is centred: 1 pixel in
+    const COLORREF shown = GetPixel(windowDc, c.x, c.y);
+    const auto blend = [&](int tint, int picturePart) { return (tint * c.opacity + picturePart * (255 - c.opacity)) / 255; };
+    const int expected[3] = {blend(GetRValue(c.tint), GetRValue(under)), blend(GetGValue(c.tint), GetGValue(under)),
+                             blend(GetBValue(c.tint), GetBValue(under))};
+    const int got[3] = {GetRValue(shown), GetGValue(shown), GetBValue(shown)};
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_NEAR(got[channel], expected[channel], 3)
+          << "case " << i << " (" << c.where << " at " << c.x << "," << c.y << "), channel " << channel << ": got 0x"
+          << std::hex << shown << ", expected R" << std::dec << expected[0] << " G" << expected[1] << " B"
+          << expected[2];
+    }
+  }
+  ReleaseDC(host.main, windowDc);
+  SelectObject(pictureDc, previous);
+  DeleteDC(pictureDc);
+}
+
 // Painting everything over and over, in every button state, must not leak GDI objects.
 TEST_F(SkinnedHost, RepaintingLeaksNoGdiObjects) {
   SetLastError(0);
