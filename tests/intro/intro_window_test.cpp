@@ -8,8 +8,6 @@
 #include "intro_window.h"
 #include "png_layer_window.h"
 
-#include <psapi.h>  // after windows.h
-
 namespace intro {
 namespace {
 
@@ -164,11 +162,20 @@ TEST(PngLayerWindowShow, ImageIsStretchedToTheWindowsOuterSize) {
   }
 }
 
-size_t PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters = {};
-  counters.cb = sizeof(counters);
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-  return counters.PrivateUsage;
+// Bytes in use on all of the process's heaps (GDI+ keeps image pixels there).
+size_t HeapBytesInUse() {
+  HANDLE heaps[64];
+  DWORD count = GetProcessHeaps(64, heaps);
+  size_t total = 0;
+  for (DWORD i = 0; i < count && i < 64; ++i) {
+    PROCESS_HEAP_ENTRY entry = {};
+    HeapLock(heaps[i]);
+    while (HeapWalk(heaps[i], &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    }
+    HeapUnlock(heaps[i]);
+  }
+  return total;
 }
 
 TEST(PngLayerWindowShow, ThousandFramesHoldOneImageAtATime) {
@@ -183,7 +190,7 @@ TEST(PngLayerWindowShow, ThousandFramesHoldOneImageAtATime) {
   HANDLE self = GetCurrentProcess();
   DWORD gdi_before = GetGuiResources(self, GR_GDIOBJECTS);
   DWORD user_before = GetGuiResources(self, GR_USEROBJECTS);
-  size_t memory_before = PrivateBytes();
+  size_t memory_before = HeapBytesInUse();
   int failures = 0;
   for (int i = 0; i < 1000; ++i) failures += !show(i);
   EXPECT_EQ(failures, 0);
@@ -191,9 +198,9 @@ TEST(PngLayerWindowShow, ThousandFramesHoldOneImageAtATime) {
   EXPECT_LE(gdi_after, gdi_before + 2) << "GDI objects " << gdi_before << " -> " << gdi_after;
   EXPECT_LE(GetGuiResources(self, GR_USEROBJECTS), user_before + 2);
   // One leaked 160x100 image is 62 KB; a thousand would be 60 MB.
-  size_t memory_after = PrivateBytes();
+  size_t memory_after = HeapBytesInUse();
   EXPECT_LT(memory_after, memory_before + 8 * 1024 * 1024)
-      << "private bytes " << memory_before << " -> " << memory_after;
+      << "heap bytes in use " << memory_before << " -> " << memory_after;
 }
 
 // Follows a whole intro run from inside the process.
