@@ -3,7 +3,8 @@
 
 Builds a HOME of its own with three named file sinks (default, speakers, vcable), an ALSA
 configuration that reads only that HOME, Wine's registry entries that name the sinks and keep
-Wine on ALSA, reference decodes of generated clips (sox, lame, mpg123), and a local http server.
+Wine on ALSA, reference decodes of generated clips (sox, lame, mpg123), and a local http server. The named sinks are listed
+in the prefix's registry; a HOME without them (every other test's) lists nothing more.
 Then runs the test program once with the sinks and once with no device at all.
 
 usage: run_device_tests.py <dist dir> <test exe> <work dir> [gtest args for the run with sinks...]
@@ -58,6 +59,8 @@ for src, ref in (("tone.wav", "tone_ref48.f32"), ("tone_mp3.wav", "tone_mp3_ref4
 env = dict(os.environ)
 env.update({
     "WINEDEBUG": "-all",
+    # Wine's PulseAudio driver off for this run only (not "Audio"="alsa" in the shared prefix).
+    "WINEDLLOVERRIDES": "mscoree=;mshtml=;winepulse.drv=d",
     "ALSA_CONFIG_PATH": alsa_conf,
     "BASS_DLL": win(os.path.join(dist, "plugins", "bass.dll")),
     "SFXBASS_SINKS": win(sinks),
@@ -67,8 +70,7 @@ env.pop("PULSE_SERVER", None)
 
 reg = os.path.join(work, "audio.reg")
 with open(reg, "w") as f:
-    f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n\"Audio\"=\"alsa\"\n\n"
-            "[HKEY_CURRENT_USER\\Software\\Wine\\Drivers\\winealsa.drv]\n"
+    f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers\\winealsa.drv]\n"
             "\"ALSAOutputDevices\"=hex(7):73,70,65,61,6b,65,72,73,00,76,63,61,62,6c,65,00,00\n")
 run(["wine", "regedit", reg], env=dict(env, HOME=home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 

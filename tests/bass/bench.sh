@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Prints the library's figures: start latency on a real-time (PulseAudio null sink) output,
+# decode speed beside native mpg123, resampler THD+N, idle CPU.
+# usage: tests/bass/bench.sh [build dir]   (after a build with SFX_PARTS containing bass)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build-bass}" && pwd)
+work=$(mktemp -d /tmp/bassbench.XXXXXX)
+export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$build/wineprefix} LC_ALL=zh_CN.UTF-8 WINEDLLOVERRIDES="mscoree=;mshtml="
+export BASS_DLL="Z:$build/dist/plugins/bass.dll"
+bench="$build/tests/bass/bench"
+
+# A clock of its own: PulseAudio with one null sink, in a HOME of the benchmark's.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  -L "module-null-sink sink_name=stage rate=48000" \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" >/dev/null 2>&1 &
+pa=$!
+trap 'kill $pa 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/native
+for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/native" ] && break; sleep 0.1; done
+
+sox -q -n -r 44100 -c 2 -b 16 "$work/click.wav" synth 0.05 sine 1000 vol 0.3
+sox -q -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 60 sine 300-3000 vol 0.5
+lame --quiet -b 128 "$work/long.wav" "$work/long.mp3"
+
+echo "== start latency (PulseAudio null sink) =="
+wine "$bench/bass_bench.exe" latency "Z:$work/click.wav" 200
+echo "== decode speed, 60 s 128 kbit/s mp3 =="
+wine "$bench/bass_bench.exe" decode "Z:$work/long.mp3"
+start=$(date +%s.%N)
+mpg123 -q -s "$work/long.mp3" >/dev/null
+end=$(date +%s.%N)
+echo "native mpg123: 60.0 s of audio in $(echo "$end - $start" | bc) s = $(echo "60 / ($end - $start)" | bc)x real time"
+echo "== resampler =="
+wine "$bench/bass_resampler_bench.exe"
+echo "== idle CPU =="
+wine "$bench/bass_bench.exe" idle 10
