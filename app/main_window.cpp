@@ -210,6 +210,11 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       limits->ptMaxSize = limits->ptMinTrackSize;
       return 0;
     }
+    case WM_CTLCOLORSTATIC:
+      // The picture box shows only its picture: no background of its own over the skin's.
+      if (reinterpret_cast<HWND>(lParam) == FindControl("图片框3"))
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+      return DefWindowProcA(window_, message, wParam, lParam);
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

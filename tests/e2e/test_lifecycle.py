@@ -93,6 +93,31 @@ def volume_cases(dist, probe, checks):
             panel.close()
 
 
+def bad_settings_cases(dist, probe, checks):
+    """Unusable settings files: the panel starts with the defaults and ends cleanly."""
+    garbage = bytes((i * 7919) % 251 + 1 for i in range(200000))
+    huge = b"[music]\r\nvolume=64\r\n" + b"[pad]\r\n" + b"k=" + b"x" * (30 * 1024 * 1024) + b"\r\n"
+    # (case, file bytes, expected slider position)
+    cases = [("garbage", garbage, 100), ("huge", huge, 64), ("empty", b"", 100)]
+    TBM_GETPOS = 0x0400
+    for case, content, expected in cases:
+        panel = Panel(dist, probe)
+        try:
+            with open(panel.settings_path, "wb") as f:
+                f.write(content)
+            panel.start()
+            pos = probe.run("child-message", MAIN_CLASS, "msctls_trackbar32", TBM_GETPOS, 0, 0).strip()
+            checks.equal(int(pos), expected, f"{case} settings: slider position")
+            probe.ok("close", MAIN_CLASS)
+            checks.equal(panel.wait_exit(), 0, f"{case} settings: exit code")
+        finally:
+            panel.close()
+    desktop = probe.desktop()
+    for name in os.listdir(desktop):
+        if name == "sfxpanel.lnk":
+            os.remove(os.path.join(desktop, name))
+
+
 def main():
     dist, probe_path = sys.argv[1], sys.argv[2]
     probe = Probe(probe_path)
@@ -102,6 +127,7 @@ def main():
     first_run_cases(dist, probe, checks, desktop)
     close_cases(dist, probe, checks)
     volume_cases(dist, probe, checks)
+    bad_settings_cases(dist, probe, checks)
     checks.finish()
 
 
