@@ -144,7 +144,8 @@ HWND MainWindow::CreateControl(HINSTANCE instance, const layout::Control& spec, 
   }
   const int height = spec.kind == layout::Kind::ComboBox ? spec.rect.height + kComboListHeight : spec.rect.height;
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | windowClass.style;
-  if (spec.visible && spec.page <= 1) style |= WS_VISIBLE;
+  // A picture box stays hidden until it is given its picture: an empty one is a blank patch.
+  if (spec.visible && spec.page <= 1 && spec.kind != layout::Kind::Picture) style |= WS_VISIBLE;
   if (spec.tabStop) style |= WS_TABSTOP;
   HWND control = CreateWindowExA(0, windowClass.className, spec.text.c_str(), style, left, top, spec.rect.width,
                                  height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
@@ -210,11 +211,6 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       limits->ptMaxSize = limits->ptMinTrackSize;
       return 0;
     }
-    case WM_CTLCOLORSTATIC:
-      // The picture box shows only its picture: no background of its own over the skin's.
-      if (reinterpret_cast<HWND>(lParam) == FindControl("图片框3"))
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-      return DefWindowProcA(window_, message, wParam, lParam);
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
