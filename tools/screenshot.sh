@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Takes a screenshot of the running panel under a private Xvfb, for the README: docs/panel.png.
+# Usage: bash tools/screenshot.sh [strip item 1..6] [output.png]
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+item=${1:-1}
+out=${2:-$ROOT/docs/panel.png}
+bash "$ROOT/tools/setup.sh"
+build_all
+export WINEPREFIX=$BUILD_DIR/wineprefix
+display=99
+while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
+Xvfb :$display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=:$display
+folder=$(mktemp -d)
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true; rm -rf "$folder"' EXIT
+make_prefix
+cp -r "$BUILD_DIR/dist/." "$folder/"
+printf '[init]\r\nwriteFile=1\r\n' > "$folder/qoKxConfig.ini"   # no desktop shortcut from a screenshot
+(cd "$folder" && wine sfxpanel.exe >/dev/null 2>&1 &)
+wine "$BUILD_DIR/tests/e2e/wprobe.exe" wait SfxPanelMainWindow 30000 >/dev/null
+read -r left top width height < <(wine "$BUILD_DIR/tests/e2e/wprobe.exe" window SfxPanelMainWindow | head -1 | tr -d '\r')
+if [ "$item" != 1 ]; then
+  # Strip item k lies at 16 + 73 (k - 1) + 35, 109 in the window.
+  xdotool mousemove --sync $((left + 16 + 73 * (item - 1) + 35)) $((top + 109)) click 1
+fi
+xdotool mousemove 0 0
+sleep 1
+mkdir -p "$(dirname "$out")"
+import -window root -crop "${width}x${height}+${left}+${top}" +repage "$out"
+wine "$BUILD_DIR/tests/e2e/wprobe.exe" close SfxPanelMainWindow >/dev/null || true
+echo "screenshot: $out"
