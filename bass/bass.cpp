@@ -233,7 +233,7 @@ HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags,
   uint64_t epoch = lib.engine.Epoch();
   if (!lib.engine.IsOpen()) return Report(Err::Init), 0;
   if (!url) return Report(Err::IllegalParam), 0;
-  std::unique_ptr<DownloadSource> source = OpenUrlSource(url, offset, reinterpret_cast<DownloadCallback>(proc), user);
+  std::unique_ptr<DownloadSource> source = OpenUrlSource(url, offset, proc, user);
   if (!source) return Report(Err::FileOpen), 0;
   DownloadSource* raw = source.get();  // lives as long as the stream's decoder
   return AddStream(std::move(source), flags, epoch, [raw] { return raw->CanReadAhead(); });

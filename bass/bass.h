@@ -82,9 +82,12 @@ float BASSAPI BASS_GetVolume(void);         // -1 on failure
 int BASSAPI BASS_ErrorGetCode(void);
 
 // mem FALSE: file is a path (ANSI, or UTF-16 with BASS_UNICODE); length 0 reads to the end.
-// mem TRUE: file is a memory block of `length` bytes that the caller keeps alive.
+// mem TRUE: file is a memory block of `length` bytes that the caller keeps alive; decoding
+// reads from `offset` bytes into it.
 HSTREAM BASSAPI BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
-// http:// or https://; plays while downloading. proc may be NULL.
+// http:// or https://; plays while downloading (BASS_ACTIVE_STALLED while it waits for data).
+// offset asks the server for the file from that byte on. proc, if given, receives every
+// block downloaded, on the download thread, then (NULL, 0) at the end.
 HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc, void* user);
 BOOL BASSAPI BASS_StreamFree(HSTREAM handle);
 

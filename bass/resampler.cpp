@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace bassengine {
 
 namespace {
 
 constexpr int kZeroCrossings = 32;  // per side, at the cut-off frequency
-constexpr int kPhases = 512;
+constexpr int kPhases = 512;           // interpolated table when the ratio has no short period
+constexpr uint32_t kMaxExactPhases = 4096;  // up to this many phases, one exact row per phase
 constexpr double kKaiserBeta = 9.0;  // about 90 dB stop band
 constexpr double kPassFraction = 0.95;  // cut-off as a share of the lower Nyquist
 constexpr size_t kPullChunk = 1024;
@@ -36,7 +38,13 @@ void Resampler::BuildTable() {
   // Cut-off relative to the input rate's Nyquist frequency.
   double cutoff = kPassFraction * std::min(1.0, double(outRate_) / inRate_);
   half_ = int(std::ceil(kZeroCrossings / cutoff));
-  phases_ = kPhases;
+  // Output instants fall on multiples of 1/(out/gcd) of an input frame: with few enough of
+  // them every phase gets its own row and needs no interpolation.
+  uint32_t a = inRate_, b = outRate_;
+  while (b) a = std::exchange(b, a % b);
+  gcd_ = a;
+  exact_ = outRate_ / gcd_ <= kMaxExactPhases;
+  phases_ = exact_ ? int(outRate_ / gcd_) : kPhases;
   const int taps = 2 * half_;
   table_.assign(size_t(phases_ + 1) * taps, 0.0f);
   const double i0Beta = BesselI0(kKaiserBeta);
@@ -91,21 +99,42 @@ size_t Resampler::Process(float* out, size_t frames, const Pull& pull) {
     FillTo(centre + half_, pull);
     if (inputEnded_ && pos >= uint64_t(inputFrames_) * outRate_) break;
 
-    double phase = double(pos % outRate_) / outRate_ * phases_;
-    int p = std::min(int(phase), phases_ - 1);
-    float a = float(phase - p);
+    int p;
+    float a = 0;
+    if (exact_) {
+      p = int((pos % outRate_) / gcd_);
+    } else {
+      double phase = double(pos % outRate_) / outRate_ * phases_;
+      p = std::min(int(phase), phases_ - 1);
+      a = float(phase - p);
+    }
     const float* row0 = &table_[size_t(p) * taps];
     const float* row1 = row0 + taps;
     int64_t first = centre - half_ + 1;  // input frame under tap 0
-    size_t available = buffer_.size() / channels_;
+    // Taps that reach past the input's end see silence.
+    const int64_t base = first - bufferStart_;
+    const int end = int(std::min<int64_t>(taps, int64_t(buffer_.size() / channels_) - base));
+    const float* src = buffer_.data() + size_t(base) * channels_;
+    if (!exact_) {
+      coefs_.resize(size_t(taps));
+      for (int m = 0; m < end; ++m) coefs_[size_t(m)] = row0[m] + a * (row1[m] - row0[m]);
+      row0 = coefs_.data();
+    }
     float* dst = out + done * channels_;
-    for (unsigned c = 0; c < channels_; ++c) dst[c] = 0;
-    for (int m = 0; m < taps; ++m) {
-      int64_t at = first + m - bufferStart_;
-      if (at < 0 || size_t(at) >= available) continue;  // past the end: silence
-      float coef = row0[m] + a * (row1[m] - row0[m]);
-      const float* src = &buffer_[size_t(at) * channels_];
-      for (unsigned c = 0; c < channels_; ++c) dst[c] += coef * src[c];
+    if (channels_ == 2) {
+      float left = 0, right = 0;
+      for (int m = 0; m < end; ++m) {
+        left += row0[m] * src[2 * m];
+        right += row0[m] * src[2 * m + 1];
+      }
+      dst[0] = left;
+      dst[1] = right;
+    } else {
+      for (unsigned c = 0; c < channels_; ++c) {
+        float sum = 0;
+        for (int m = 0; m < end; ++m) sum += row0[m] * src[size_t(m) * channels_ + c];
+        dst[c] = sum;
+      }
     }
     // Drop input that no later output frame can reach.
     int64_t keepFrom = first;

@@ -115,7 +115,7 @@ class UrlSource : public DownloadSource {
 
 }  // namespace
 
-std::unique_ptr<DownloadSource> OpenUrlSource(const std::string& url, unsigned long offset, DownloadCallback callback,
+std::unique_ptr<DownloadSource> OpenUrlSource(const std::string& url, DWORD offset, DownloadCallback callback,
                                               void* user) {
   if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0) return nullptr;
   InternetHandle session(InternetOpenA("sfxpanel", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));

@@ -1,5 +1,7 @@
 // Bytes of an http or https download, readable while the download runs.
 #pragma once
+#include <windows.h>
+
 #include <memory>
 #include <string>
 
@@ -7,7 +9,8 @@
 
 namespace bassengine {
 
-using DownloadCallback = void (*)(const void* buffer, unsigned long length, void* user);
+// Called on the download thread with each block received, then once with (nullptr, 0).
+using DownloadCallback = void(CALLBACK*)(const void* buffer, DWORD length, void* user);
 
 class DownloadSource : public bassdec::ByteSource {
  public:
@@ -16,7 +19,7 @@ class DownloadSource : public bassdec::ByteSource {
 };
 
 // nullptr when the address cannot be fetched (connection, status other than 2xx).
-std::unique_ptr<DownloadSource> OpenUrlSource(const std::string& url, unsigned long offset, DownloadCallback callback,
+std::unique_ptr<DownloadSource> OpenUrlSource(const std::string& url, DWORD offset, DownloadCallback callback,
                                               void* user);
 
 }  // namespace bassengine

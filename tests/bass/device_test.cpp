@@ -373,11 +373,22 @@ TEST_F(ApiTest, TagsMemoryStreamsAndUrls) {
   DWORD w = b.BASS_StreamCreateFile(FALSE, wide.c_str(), 0, 0, BASS_UNICODE);
   EXPECT_NE(w, 0u) << b.BASS_ErrorGetCode();
 
+  struct Downloaded {
+    std::atomic<size_t> bytes{0};
+    std::atomic<int> ends{0};
+    static void CALLBACK Count(const void* buffer, DWORD length, void* user) {
+      auto* d = static_cast<Downloaded*>(user);
+      if (buffer) d->bytes += length;
+      else ++d->ends;
+    }
+  } downloaded;
   std::string url = Env("SFXBASS_HTTP") + "tone.mp3";
-  DWORD net = b.BASS_StreamCreateURL(url.c_str(), 0, 0, nullptr, nullptr);
+  DWORD net = b.BASS_StreamCreateURL(url.c_str(), 0, 0, &Downloaded::Count, &downloaded);
   ASSERT_NE(net, 0u) << url << " error " << b.BASS_ErrorGetCode();
   EXPECT_TRUE(PlayToEnd(net, 3000));
   EXPECT_EQ(b.BASS_ChannelGetPosition(net, BASS_POS_BYTE), QWORD(35280 * 4));
+  EXPECT_EQ(downloaded.bytes.load(), ReadFile(Clip("tone.mp3")).size());
+  EXPECT_EQ(downloaded.ends.load(), 1);
   EXPECT_EQ(b.BASS_StreamCreateURL((Env("SFXBASS_HTTP") + "absent.mp3").c_str(), 0, 0, nullptr, nullptr), 0u);
   EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
 }

@@ -79,6 +79,11 @@ double ProcessCpuSeconds() {
 }
 
 int Idle(int seconds) {
+  double before = ProcessCpuSeconds();
+  Sleep(DWORD(seconds) * 1000);
+  double baseline = ProcessCpuSeconds() - before;
+  std::printf("library loaded, not initialised, %d s: %.3f s CPU = %.2f%% of one core (the process's own share)\n",
+              seconds, baseline, 100.0 * baseline / seconds);
   for (int device : {-1, 0}) {
     if (!api.BASS_Init(device, 44100, 0, nullptr, nullptr)) {
       std::printf("device %d: init failed: %d\n", device, api.BASS_ErrorGetCode());

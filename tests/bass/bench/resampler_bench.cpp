@@ -8,7 +8,7 @@
 #include "thdn.h"
 
 int main() {
-  const unsigned pairs[][2] = {{44100, 48000}, {48000, 44100}, {22050, 48000}, {32000, 48000}, {8000, 44100}};
+  const unsigned pairs[][2] = {{44100, 48000}, {48000, 44100}, {22050, 48000}, {32000, 48000}, {8000, 44100}, {44100, 47999}};
   const double pi = std::acos(-1.0);
   for (const auto& p : pairs) {
     const unsigned in = p[0], out = p[1], seconds = 5;
