@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Runs introplayer.exe under Wine and Xvfb: the window opens centred, shows a picture, and the program ends
-about 2.3 s after its window appeared. Saves a screenshot next to the program as intro_shot.png.
+"""Runs introplayer.exe under Wine and Xvfb: the window opens centred, out of the taskbar, shows a picture, and
+the program ends about 2.3 s after its window appeared. Saves a screenshot taken mid-run to SHOT_PATH.
 
-Usage: intro_player_e2e.py DIST_DIR
+Usage: intro_player_e2e.py DIST_DIR SHOT_PATH
 """
 import os
 import subprocess
@@ -25,8 +25,12 @@ def geometry(window_id):
     return dict(line.split("=", 1) for line in out.split())
 
 
+def window_states(window_id):
+    return subprocess.run(["xprop", "-id", window_id, "_NET_WM_STATE"], capture_output=True, text=True).stdout
+
+
 def main():
-    dist = sys.argv[1]
+    dist, shot = sys.argv[1], sys.argv[2]
     errors = []
     proc = subprocess.Popen(["wine", os.path.join(dist, "introplayer.exe")], cwd=dist,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -43,8 +47,8 @@ def main():
         proc.kill()
         return 1
     geo = geometry(window)
+    states = window_states(window)
     time.sleep(max(0.0, appeared + 1.2 - time.monotonic()))
-    shot = os.path.join(dist, "intro_shot.png")
     subprocess.run(["import", "-window", "root", shot], check=False)
     proc.wait(timeout=30)
     lifetime_ms = (time.monotonic() - appeared) * 1000
@@ -61,6 +65,8 @@ def main():
     outside_lit = sum(1 for p in screen.crop((0, 0, sw, top)).getdata() if max(p) > 24)
     print("window id %s at %s,%s; lit pixels inside %d (%.0f%%), above %d; lived %.0f ms after appearing" %
           (window, geo.get("X"), geo.get("Y"), lit, 100.0 * lit / (W * H), outside_lit, lifetime_ms))
+    if "_NET_WM_STATE_SKIP_TASKBAR" not in states:
+        errors.append("window is not kept out of the taskbar: %s" % states.strip())
     if lit < W * H // 5:
         errors.append("only %d lit pixels in the window area: no picture shown" % lit)
     if outside_lit:

@@ -221,6 +221,7 @@ class RunRecorder : public IntroObserver {
   HWND second = nullptr;
   bool second_visible = true;
   RECT second_rect = {};
+  HWND second_parent = nullptr;
   RECT rect_at_end = {};
   DWORD ex_style_at_end = 0, style_at_end = 0;
   int drag_at_frame = 0;  // 0: no drag
@@ -242,6 +243,8 @@ class RunRecorder : public IntroObserver {
     second = second_window;
     second_visible = IsWindowVisible(second_window);
     GetWindowRect(second_window, &second_rect);
+    second_parent = GetAncestor(second_window, GA_PARENT) == GetDesktopWindow() ? nullptr : GetParent(second_window);
+    if (!second_parent) second_parent = GetWindow(second_window, GW_OWNER);
     GetWindowRect(window, &rect_at_end);
     ex_style_at_end = GetWindowLongA(window, GWL_EXSTYLE);
     style_at_end = GetWindowLongA(window, GWL_STYLE);
@@ -323,6 +326,7 @@ TEST(IntroPlayerRun, ChainTimingPlacementAndEnd) {
   // The end loads SecondWindow hidden, with no parent.
   ASSERT_NE(run.second, nullptr);
   EXPECT_FALSE(run.second_visible);
+  EXPECT_EQ(run.second_parent, nullptr) << "SecondWindow has neither parent nor owner";
   EXPECT_EQ(run.second_rect.right - run.second_rect.left, 306);
   EXPECT_EQ(run.second_rect.bottom - run.second_rect.top, 181);
 }
