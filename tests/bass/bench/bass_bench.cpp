@@ -79,9 +79,9 @@ double ProcessCpuSeconds() {
 }
 
 int Idle(int seconds) {
-  double before = ProcessCpuSeconds();
+  double start = ProcessCpuSeconds();
   Sleep(DWORD(seconds) * 1000);
-  double baseline = ProcessCpuSeconds() - before;
+  double baseline = ProcessCpuSeconds() - start;
   std::printf("library loaded, not initialised, %d s: %.3f s CPU = %.2f%% of one core (the process's own share)\n",
               seconds, baseline, 100.0 * baseline / seconds);
   for (int device : {-1, 0}) {
