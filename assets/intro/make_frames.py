@@ -208,6 +208,21 @@ def envelope(t):
     return d.point(lut([(0, 255), (170, 255), (254, 40), (255, 0)]))
 
 
+_EDGE = None
+
+
+def edge_fade():
+    """Fades everything out towards the window's border, so the full-grown picture has no hard rectangle."""
+    global _EDGE
+    if _EDGE is None:
+        ramp = 26.0
+        cols = [min(1.0, min(x + 0.5, W - x - 0.5) / ramp) for x in range(W)]
+        rows = [min(1.0, min(y + 0.5, H - y - 0.5) / ramp) for y in range(H)]
+        _EDGE = Image.new("L", (W, H))
+        _EDGE.putdata([int(255 * (c * r) ** 0.8) for r in rows for c in cols])
+    return _EDGE
+
+
 def quantize_alpha(img):
     r, g, b, a = img.split()
     a = a.point([min(MAX_ALPHA, ((v + 4) // 8) * 8) for v in range(256)])
@@ -237,7 +252,7 @@ def draw_frame(frame):
     img = Image.alpha_composite(img, solid((255, 252, 240), mic))
     img = Image.alpha_composite(img, gold_fill(text))
 
-    img.putalpha(ImageChops.multiply(img.getchannel("A"), envelope(t)))
+    img.putalpha(ImageChops.multiply(ImageChops.multiply(img.getchannel("A"), envelope(t)), edge_fade()))
     return quantize_alpha(img)
 
 
