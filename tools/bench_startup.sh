@@ -5,12 +5,8 @@ source "$(dirname "$0")/env.sh"
 bash "$ROOT/tools/setup.sh"
 build_all
 export WINEPREFIX=$BUILD_DIR/wineprefix
-display=99
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=:$display
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true' EXIT
+start_virtual_screen
+trap stop_virtual_screen EXIT
 make_prefix
 bench=$(mktemp -d)
 cp -r "$BUILD_DIR/dist/." "$bench/"

@@ -20,3 +20,19 @@ make_prefix() {
     wineserver -w
   fi
 }
+
+# Starts a private Xvfb on the first free display and exports DISPLAY; the caller's EXIT trap
+# should call stop_virtual_screen.
+start_virtual_screen() {
+  local display=99
+  while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
+  Xvfb :$display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=:$display
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
+}
+
+stop_virtual_screen() {
+  wineserver -k 2>/dev/null || true
+  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}

@@ -8,13 +8,9 @@ out=${2:-$ROOT/docs/panel.png}
 bash "$ROOT/tools/setup.sh"
 build_all
 export WINEPREFIX=$BUILD_DIR/wineprefix
-display=99
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=:$display
+start_virtual_screen
 folder=$(mktemp -d)
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true; rm -rf "$folder"' EXIT
+trap 'stop_virtual_screen; rm -rf "$folder"' EXIT
 make_prefix
 cp -r "$BUILD_DIR/dist/." "$folder/"
 printf '[init]\r\nwriteFile=1\r\n' > "$folder/qoKxConfig.ini"   # no desktop shortcut from a screenshot

@@ -9,13 +9,8 @@ build_all
 export WINEPREFIX=$BUILD_DIR/wineprefix
 export HOME_FOR_TESTS=$BUILD_DIR/testhome
 mkdir -p "$HOME_FOR_TESTS"
-display=99
-while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-Xvfb :$display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=:$display
-cleanup() { wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true; }
-trap cleanup EXIT
+start_virtual_screen
+trap stop_virtual_screen EXIT
 make_prefix
 
 cd "$BUILD_DIR"
