@@ -34,6 +34,7 @@ class MpegDecoder : public CodecDecoder {
         skip_ = tag.encoderDelay + int64_t{kLameDecoderDelay};
         endTrim_ = int64_t{tag.encoderPadding} - kLameDecoderDelay;
         lame_ = true;
+        lookahead_ = endTrim_ > 0 ? static_cast<size_t>(endTrim_ / ref_.samplesPerFrame + 1) : 0;
       }
     }
     if (reader_->source()->Size() != kUnknownSize) index_.ExtendAll();
@@ -42,6 +43,11 @@ class MpegDecoder : public CodecDecoder {
 
   int64_t LengthFrames() const override {
     const int64_t end = RawEnd();
+    // A stream read in part knows its end once it holds all the frames its LAME tag ends within (or when that
+    // end leaves nothing after the delay).
+    if (!index_.complete() && end > skip_ && static_cast<int64_t>(index_.size()) * ref_.samplesPerFrame < end) {
+      return -1;
+    }
     return end < 0 ? -1 : end > skip_ ? end - skip_ : 0;
   }
 
@@ -62,7 +68,9 @@ class MpegDecoder : public CodecDecoder {
 
  protected:
   bool FeedNext() override {
-    if (!index_.Extend(next_ + 1)) return false;
+    // Index far enough ahead that the end, when it comes, is known before the samples it cuts are given out.
+    index_.Extend(next_ + 1 + lookahead_);
+    if (next_ >= index_.size()) return false;
     const uint64_t at = index_.offset(next_++);
     FrameHeader h;
     size_t got = 0;
@@ -76,15 +84,17 @@ class MpegDecoder : public CodecDecoder {
     return true;
   }
 
+  // Exact once the index is complete; before that, while a stream is still being read, what the LAME tag says
+  // (the stream may yet turn out shorter).
   int64_t RawEnd() const override {
-    if (!index_.complete()) return -1;
     const int64_t spf = ref_.samplesPerFrame;
     const int64_t have = static_cast<int64_t>(index_.size()) * spf;
-    if (!lame_) return have;
+    if (!lame_) return index_.complete() ? have : -1;
     // As LAME and mpg123 count it: the tag's frames less the padding, the decoder delay added back.
+    if (tagFrames_ < 0 && !index_.complete()) return -1;
     const int64_t frames = tagFrames_ >= 0 ? tagFrames_ : static_cast<int64_t>(index_.size());
-    const int64_t end = frames * spf - endTrim_;
-    return end < have ? end : have;
+    const int64_t end = std::max<int64_t>(frames * spf - endTrim_, 0);
+    return end < have || !index_.complete() ? end : have;
   }
 
  private:
@@ -118,6 +128,7 @@ class MpegDecoder : public CodecDecoder {
   int64_t tagFrames_ = -1; // audio frames the Xing/VBRI tag counts
   bool lame_ = false;
   int64_t endTrim_ = 0;    // raw frames dropped at the end (padding less the decoder delay)
+  size_t lookahead_ = 0;   // MPEG frames the end trim may reach back over
   char id3v1_[128] = {};
   bool hasId3v1_ = false;
 };

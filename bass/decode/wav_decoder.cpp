@@ -73,6 +73,8 @@ class CodecWavDecoder : public CodecDecoder {
 
   bool Init() {
     if (!Restart(0, 0) || *framesPerBlock() == 0) return false;
+    // No codec packs more than 8 samples into a byte: a header that says so would make hours of silence.
+    *framesPerBlock() = std::min<uint32_t>(*framesPerBlock(), 8u * info_.blockAlign);
     blocks_ = info_.dataBytes == UINT64_MAX ? -1 : static_cast<int64_t>(info_.dataBytes / info_.blockAlign);
     if (blocks_ >= 0) {
       length_ = blocks_ * *framesPerBlock();
