@@ -226,6 +226,9 @@ def edge_fade():
 def quantize_alpha(img):
     r, g, b, a = img.split()
     a = a.point([min(MAX_ALPHA, ((v + 4) // 8) * 8) for v in range(256)])
+    # Colour in steps of 4: invisible in the moving glow, and a third smaller, so quicker to decode.
+    step = [min(255, (v // 4) * 4 + 2) for v in range(256)]
+    r, g, b = r.point(step), g.point(step), b.point(step)
     # Fully transparent pixels carry no colour: smaller files, nothing stray when premultiplied.
     keep = a.point([0 if v == 0 else 255 for v in range(256)])
     black = Image.new("L", (W, H), 0)
