@@ -159,6 +159,72 @@ TEST(Decode, FileSourceRangesAndPaths) {
   remove(path.c_str());
 }
 
+// A source of 8 GB of zeros, made up as it is read: the search for audio gives up after the first megabytes.
+class HugeZeroSource : public ByteSource {
+ public:
+  explicit HugeZeroSource(uint64_t* readBytes) : readBytes_(readBytes) {}
+  size_t Read(void* dst, size_t bytes) override {
+    bytes = static_cast<size_t>(std::min<uint64_t>(bytes, kSize - pos_));
+    memset(dst, 0, bytes);
+    pos_ += bytes;
+    *readBytes_ += bytes;
+    return bytes;
+  }
+  bool Seek(uint64_t offset) override {
+    if (offset > kSize) return false;
+    pos_ = offset;
+    return true;
+  }
+  uint64_t Size() const override { return kSize; }
+
+ private:
+  static constexpr uint64_t kSize = 8ull << 30;
+  uint64_t* readBytes_;
+  uint64_t pos_ = 0;
+};
+
+TEST(Decode, HugeSourceWithoutAudioFailsAfterReadingLittle) {
+  uint64_t readBytes = 0;
+  DecodeError e = DecodeError::None;
+  EXPECT_EQ(OpenDecoder(std::make_unique<HugeZeroSource>(&readBytes), &e), nullptr);
+  EXPECT_EQ(e, DecodeError::FileFormat);
+  EXPECT_LT(readBytes, 4u << 20);
+}
+
+// MPEG audio inside a RIFF/WAVE file (format tag 0x55) decodes like the bare file.
+TEST(Decode, Mp3InsideWave) {
+  const std::vector<uint8_t> mp3 = LoadFile(FixturePath("l3_44k_stereo.mp3"));
+  ASSERT_FALSE(mp3.empty());
+  std::vector<uint8_t> fmt = Fmt(0x55, 2, 44100, 1, 0);
+  dectest::Le16(&fmt, 0);
+  DecodeError e = DecodeError::None;
+  auto d = OpenBytes(Riff({Chunk("fmt ", fmt), Chunk("data", mp3)}), &e);
+  ASSERT_TRUE(d) << static_cast<int>(e);
+  EXPECT_EQ(d->LengthFrames(), 44100);
+  const std::vector<int16_t> got = DecodeRest(d.get());
+  const std::vector<int16_t> ref = LoadRaw16(FixturePath("l3_44k_stereo.mp3.raw"));
+  ASSERT_EQ(got.size(), ref.size());
+  size_t at = 0;
+  EXPECT_LE(MaxDiff(got, ref, &at), 4) << "sample " << at;
+}
+
+// Clip files carry Chinese names in the system code page.
+TEST(Decode, AnsiPathInTheSystemCodePage) {
+  const std::vector<uint8_t> mp3 = LoadFile(FixturePath("l3_44k_mono.mp3"));
+  ASSERT_FALSE(mp3.empty());
+  const std::string path = FixturePath("群众笑声.mp3");
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(mp3.data(), 1, mp3.size(), f);
+  fclose(f);
+  DecodeError e = DecodeError::None;
+  auto d = OpenDecoder(OpenFileSource(path.c_str(), false, 0, 0), &e);
+  ASSERT_TRUE(d) << static_cast<int>(e);
+  EXPECT_EQ(d->LengthFrames(), 44100);
+  d.reset();
+  remove(path.c_str());
+}
+
 // Files that are no audio, or broken: the open fails with an error, or the valid part plays; never a crash
 // or a hang.
 TEST(Decode, BrokenInput) {
