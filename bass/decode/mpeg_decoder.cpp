@@ -5,6 +5,7 @@
 
 #include "codec_decoder.h"
 #include "frame_index.h"
+#include "id3.h"
 
 namespace bassdec {
 namespace {
@@ -15,6 +16,7 @@ class MpegDecoder : public CodecDecoder {
               CodecFactory codecs, CodecRequest request)
       : CodecDecoder(codecs, std::move(request), PcmFormat{ref.sampleRate, ref.Channels()}),
         reader_(std::move(reader)),
+        end_(end),
         ref_(ref),
         index_(reader_.get(), first, end, ref) {}
 
@@ -37,7 +39,11 @@ class MpegDecoder : public CodecDecoder {
         lookahead_ = endTrim_ > 0 ? static_cast<size_t>(endTrim_ / ref_.samplesPerFrame + 1) : 0;
       }
     }
-    if (reader_->source()->Size() != kUnknownSize) index_.ExtendAll();
+    if (end_ != kUnknownSize) {
+      index_.ExtendAll();
+    } else {
+      lookForId3v1_ = !hasId3v1_;
+    }
     return Restart(0, 0) ? DecodeError::None : DecodeError::Codec;
   }
 
@@ -70,6 +76,7 @@ class MpegDecoder : public CodecDecoder {
   bool FeedNext() override {
     // Index far enough ahead that the end, when it comes, is known before the samples it cuts are given out.
     index_.Extend(next_ + 1 + lookahead_);
+    if (index_.complete() && lookForId3v1_) FindTrailingId3v1();
     if (next_ >= index_.size()) return false;
     const uint64_t at = index_.offset(next_++);
     FrameHeader h;
@@ -121,7 +128,21 @@ class MpegDecoder : public CodecDecoder {
     return start;
   }
 
+  // A stream of unknown size shows its ID3v1 tag only once read to the end.
+  void FindTrailingId3v1() {
+    lookForId3v1_ = false;
+    const uint64_t size = reader_->Size();
+    if (size == kUnknownSize || size < kId3v1Bytes) return;
+    size_t got = 0;
+    const uint8_t* p = reader_->Peek(size - kId3v1Bytes, kId3v1Bytes, &got);
+    if (got == kId3v1Bytes && IsId3v1(p)) {
+      memcpy(id3v1_, p, kId3v1Bytes);
+      hasId3v1_ = true;
+    }
+  }
+
   std::unique_ptr<Reader> reader_;
+  uint64_t end_;  // of the audio, or kUnknownSize: the source's end, found by reading
   FrameHeader ref_;
   FrameIndex index_;
   size_t next_ = 0;        // index of the next frame to feed
@@ -131,6 +152,7 @@ class MpegDecoder : public CodecDecoder {
   size_t lookahead_ = 0;   // MPEG frames the end trim may reach back over
   char id3v1_[128] = {};
   bool hasId3v1_ = false;
+  bool lookForId3v1_ = false;
 };
 
 }  // namespace

@@ -208,6 +208,50 @@ TEST(Decode, Mp3InsideWave) {
   EXPECT_LE(MaxDiff(got, ref, &at), 4) << "sample " << at;
 }
 
+// A download in progress: the size is not told, reading finds the end.
+class StreamingSource : public ByteSource {
+ public:
+  explicit StreamingSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  size_t Read(void* dst, size_t bytes) override {
+    bytes = std::min(bytes, bytes_.size() - pos_);
+    memcpy(dst, bytes_.data() + pos_, bytes);
+    pos_ += bytes;
+    return bytes;
+  }
+  bool Seek(uint64_t offset) override {
+    if (offset > bytes_.size()) return false;
+    pos_ = static_cast<size_t>(offset);
+    return true;
+  }
+  uint64_t Size() const override { return kUnknownSize; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t pos_ = 0;
+};
+
+TEST(Decode, StreamOfUnknownSizeLearnsItsLengthByReading) {
+  const struct {
+    const char* name;
+    int64_t frames;
+    bool id3v1;
+  } rows[] = {{"l3_id3.mp3", 44100, true}, {"l3_vbr.mp3", 44100, false}, {"w_s16.wav", 44100, false}};
+  for (const auto& r : rows) {
+    DecodeError e = DecodeError::None;
+    auto d = OpenDecoder(std::make_unique<StreamingSource>(LoadFile(FixturePath(r.name))), &e);
+    ASSERT_TRUE(d) << r.name << ": error " << static_cast<int>(e);
+    const int64_t atOpen = d->LengthFrames();
+    EXPECT_TRUE(atOpen == -1 || atOpen == r.frames) << r.name << ": " << atOpen;
+    const std::vector<int16_t> ref = LoadRaw16(FixturePath(std::string(r.name) + ".raw"));
+    const std::vector<int16_t> got = DecodeRest(d.get());
+    EXPECT_EQ(static_cast<int64_t>(got.size() / 2), r.frames) << r.name;
+    EXPECT_EQ(d->LengthFrames(), r.frames) << r.name;
+    size_t at = 0;
+    EXPECT_LE(MaxDiff(got, ref, &at), 4) << r.name << ": sample " << at;
+    EXPECT_EQ(d->Id3v1() != nullptr, r.id3v1) << r.name;
+  }
+}
+
 // Clip files carry Chinese names in the system code page.
 TEST(Decode, AnsiPathInTheSystemCodePage) {
   const std::vector<uint8_t> mp3 = LoadFile(FixturePath("l3_44k_mono.mp3"));
