@@ -20,8 +20,9 @@ struct OutputFormat {
   uint32_t latencyFrames = 0;
 };
 
-// Fills `frames` interleaved float frames; runs on the backend's own thread.
-using RenderFn = void (*)(void* context, float* out, size_t frames);
+// Fills `frames` interleaved float frames; runs on the backend's own thread. False when
+// nothing is playing: the output may then rest until woken.
+using RenderFn = bool (*)(void* context, float* out, size_t frames);
 
 // Each backend's own state derives from this.
 struct BackendDevice {
@@ -36,8 +37,13 @@ struct Backend {
                          OutputFormat* format);
   bool (*start)(BackendDevice* device);
   void (*stop)(BackendDevice* device);
+  // Something started playing: a resting output resumes rendering at once.
+  void (*wake)(BackendDevice* device);
   void (*uninit)(BackendDevice* device);  // stops first when running; frees the state
 };
+
+// Resting instead of mixing silence keeps an idle library off the CPU, and a woken output
+// writes the new stream into its buffer without waiting for the next period.
 
 extern const Backend kNullBackend;
 extern const Backend kWasapiBackend;

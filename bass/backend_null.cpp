@@ -20,27 +20,33 @@ struct NullDevice : OutputThread {
 void NullDevice::Run() {
   using Clock = std::chrono::steady_clock;
   std::vector<float> scratch(size_t(format.periodFrames) * format.channels);
-  bool running = false;
+  bool running = false, resting = false;
   Clock::time_point next;
   const auto period = std::chrono::microseconds(uint64_t(format.periodFrames) * 1000000 / format.rate);
   for (;;) {
     DWORD timeout = INFINITE;
-    if (running) {
-      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    if (running && !resting) {
+      // Rounded up: a wait cut to 0 ms would spin through the last millisecond.
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
       timeout = wait > 0 ? DWORD(wait) : 0;
     }
-    HANDLE waits[2] = {shutdown.Get(), command.Get()};
-    DWORD r = WaitForMultipleObjects(2, waits, FALSE, timeout);
+    HANDLE waits[3] = {shutdown.Get(), command.Get(), wake.Get()};
+    DWORD r = WaitForMultipleObjects(3, waits, FALSE, timeout);
     if (r == WAIT_OBJECT_0) return;
     if (r == WAIT_OBJECT_0 + 1) {
       running = wantRunning;
+      resting = false;
       next = Clock::now();
       Answer(true);
       continue;
     }
+    if (r == WAIT_OBJECT_0 + 2) {
+      if (resting) next = Clock::now();
+      resting = false;
+    }
     // Catch up whole periods so the clock never drifts, whatever the wake-up jitter.
-    while (running && Clock::now() >= next) {
-      render(context, scratch.data(), format.periodFrames);
+    while (running && !resting && Clock::now() >= next) {
+      resting = !render(context, scratch.data(), format.periodFrames);
       next += period;
     }
   }
@@ -63,6 +69,7 @@ BackendDevice* NullInit(const OutputDevice&, uint32_t rate, RenderFn render, voi
 
 bool NullStart(BackendDevice* d) { return static_cast<NullDevice*>(d)->Command(true); }
 void NullStop(BackendDevice* d) { static_cast<NullDevice*>(d)->Command(false); }
+void NullWake(BackendDevice* d) { static_cast<NullDevice*>(d)->Wake(); }
 void NullUninit(BackendDevice* d) {
   static_cast<NullDevice*>(d)->Join();
   delete d;
@@ -70,6 +77,6 @@ void NullUninit(BackendDevice* d) {
 
 }  // namespace
 
-const Backend kNullBackend = {"null", NullInit, NullStart, NullStop, NullUninit};
+const Backend kNullBackend = {"null", NullInit, NullStart, NullStop, NullWake, NullUninit};
 
 }  // namespace bassengine

@@ -70,7 +70,7 @@ class Session {
   bool Open();
   bool Start();
   void Stop() { client_->Stop(); client_->Reset(); }
-  void Fill();
+  bool Fill();  // false when nothing played
 
  private:
   bool Initialize(WAVEFORMATEX* mix);
@@ -131,18 +131,19 @@ bool Session::Open() {
   return true;
 }
 
-void Session::Fill() {
+bool Session::Fill() {
   UINT32 padding = 0;
-  if (FAILED(client_->GetCurrentPadding(&padding)) || padding >= bufferFrames_) return;
+  if (FAILED(client_->GetCurrentPadding(&padding)) || padding >= bufferFrames_) return true;
   UINT32 frames = bufferFrames_ - padding;
   BYTE* data = nullptr;
-  if (FAILED(renderClient_->GetBuffer(frames, &data))) return;
+  if (FAILED(renderClient_->GetBuffer(frames, &data))) return true;
   const size_t samples = size_t(frames) * dev_.format.channels;
   float* mix = type_ == SampleType::Float32 ? reinterpret_cast<float*>(data) : scratch_.data();
-  dev_.render(dev_.context, mix, frames);
+  bool playing = dev_.render(dev_.context, mix, frames);
   if (type_ == SampleType::Int16) FloatToInt16(mix, reinterpret_cast<int16_t*>(data), samples);
   if (type_ == SampleType::Int32) FloatToInt32(mix, reinterpret_cast<int32_t*>(data), samples);
   renderClient_->ReleaseBuffer(frames, 0);
+  return playing;
 }
 
 bool Session::Start() {
@@ -157,13 +158,15 @@ void WasapiDevice::Run() {
   bool opened = session.Open();
   Answer(opened);
   if (!opened) return;
-  bool running = false;
+  bool running = false, resting = false;
   for (;;) {
-    HANDLE waits[3] = {shutdown.Get(), command.Get(), bufferEvent.Get()};
+    // A resting output lets its buffer run dry (the device plays silence) until woken.
+    HANDLE waits[3] = {shutdown.Get(), command.Get(), resting ? wake.Get() : bufferEvent.Get()};
     DWORD r = WaitForMultipleObjects(running ? 3 : 2, waits, FALSE, INFINITE);
     if (r == WAIT_OBJECT_0) break;
     if (r == WAIT_OBJECT_0 + 1) {
       bool ok = true;
+      resting = false;
       if (wantRunning && !running) ok = running = session.Start();
       if (!wantRunning && running) {
         session.Stop();
@@ -171,7 +174,7 @@ void WasapiDevice::Run() {
       }
       Answer(ok);
     } else if (r == WAIT_OBJECT_0 + 2) {
-      session.Fill();
+      resting = !session.Fill();
     } else {
       break;  // a wait failure: nothing sensible to do but end
     }
@@ -198,6 +201,7 @@ BackendDevice* WasapiInit(const OutputDevice& device, uint32_t, RenderFn render,
 
 bool WasapiStart(BackendDevice* d) { return static_cast<WasapiDevice*>(d)->Command(true); }
 void WasapiStop(BackendDevice* d) { static_cast<WasapiDevice*>(d)->Command(false); }
+void WasapiWake(BackendDevice* d) { static_cast<WasapiDevice*>(d)->Wake(); }
 void WasapiUninit(BackendDevice* d) {
   static_cast<WasapiDevice*>(d)->Join();
   delete d;
@@ -205,6 +209,6 @@ void WasapiUninit(BackendDevice* d) {
 
 }  // namespace
 
-const Backend kWasapiBackend = {"wasapi", WasapiInit, WasapiStart, WasapiStop, WasapiUninit};
+const Backend kWasapiBackend = {"wasapi", WasapiInit, WasapiStart, WasapiStop, WasapiWake, WasapiUninit};
 
 }  // namespace bassengine

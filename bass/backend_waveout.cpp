@@ -32,10 +32,16 @@ struct WaveOutDevice : OutputThread {
       if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(wave, &h, sizeof h);
     waveOutClose(wave);
   }
-  void Submit(WAVEHDR& h) {
-    render(context, scratch.data(), format.periodFrames);
-    FloatToInt16(scratch.data(), reinterpret_cast<int16_t*>(h.lpData), scratch.size());
-    waveOutWrite(wave, &h, sizeof h);
+  // Mixes into every block the driver has returned and queues the ones that carry sound.
+  // Silent blocks are kept back, so an idle output runs dry and its thread sleeps until a
+  // play wakes it.
+  void Refill() {
+    for (WAVEHDR& h : headers) {
+      if (!(h.dwFlags & WHDR_DONE)) continue;
+      if (!render(context, scratch.data(), format.periodFrames)) continue;
+      FloatToInt16(scratch.data(), reinterpret_cast<int16_t*>(h.lpData), scratch.size());
+      waveOutWrite(wave, &h, sizeof h);
+    }
   }
   void Run();
 };
@@ -43,21 +49,20 @@ struct WaveOutDevice : OutputThread {
 void WaveOutDevice::Run() {
   bool running = false;
   for (;;) {
-    HANDLE waits[3] = {shutdown.Get(), command.Get(), doneEvent.Get()};
-    DWORD r = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
+    HANDLE waits[4] = {shutdown.Get(), command.Get(), doneEvent.Get(), wake.Get()};
+    DWORD r = WaitForMultipleObjects(4, waits, FALSE, INFINITE);
     if (r == WAIT_OBJECT_0) return;
     if (r == WAIT_OBJECT_0 + 1) {
       if (wantRunning && !running) {
-        for (WAVEHDR& h : headers) Submit(h);
         running = true;
+        Refill();
       } else if (!wantRunning && running) {
         running = false;
         waveOutReset(wave);
       }
       Answer(true);
-    } else if (r == WAIT_OBJECT_0 + 2 && running) {
-      for (WAVEHDR& h : headers)
-        if (h.dwFlags & WHDR_DONE) Submit(h);
+    } else if (running) {
+      Refill();
     }
   }
 }
@@ -103,6 +108,7 @@ BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, RenderFn r
     h.lpData = reinterpret_cast<LPSTR>(dev->blocks[i].data());
     h.dwBufferLength = DWORD(dev->blocks[i].size() * sizeof(int16_t));
     if (waveOutPrepareHeader(dev->wave, &h, sizeof h) != MMSYSERR_NOERROR) return nullptr;
+    h.dwFlags |= WHDR_DONE;  // free for the first fill
   }
   dev->render = render;
   dev->context = context;
@@ -114,6 +120,7 @@ BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, RenderFn r
 
 bool WaveOutStart(BackendDevice* d) { return static_cast<WaveOutDevice*>(d)->Command(true); }
 void WaveOutStop(BackendDevice* d) { static_cast<WaveOutDevice*>(d)->Command(false); }
+void WaveOutWake(BackendDevice* d) { static_cast<WaveOutDevice*>(d)->Wake(); }
 void WaveOutUninit(BackendDevice* d) {
   static_cast<WaveOutDevice*>(d)->Join();
   delete d;
@@ -121,6 +128,6 @@ void WaveOutUninit(BackendDevice* d) {
 
 }  // namespace
 
-const Backend kWaveOutBackend = {"waveout", WaveOutInit, WaveOutStart, WaveOutStop, WaveOutUninit};
+const Backend kWaveOutBackend = {"waveout", WaveOutInit, WaveOutStart, WaveOutStop, WaveOutWake, WaveOutUninit};
 
 }  // namespace bassengine

@@ -67,8 +67,8 @@ bool Report(Err e) {
   return e == Err::Ok;
 }
 
-void RenderToEngine(void* context, float* out, size_t frames) {
-  static_cast<Engine*>(context)->Render(out, frames);
+bool RenderToEngine(void* context, float* out, size_t frames) {
+  return static_cast<Engine*>(context)->Render(out, frames);
 }
 
 void RefreshDevices(Library& lib) {
@@ -248,7 +248,11 @@ BOOL BASSAPI BASS_StreamFree(HSTREAM handle) {
 
 BOOL BASSAPI BASS_ChannelPlay(DWORD handle, BOOL restart) {
   Clock::time_point now = Clock::now();
-  return OnStream(handle, [&](Stream& s) { return s.Play(restart != FALSE, now); }) == Err::Ok;
+  if (OnStream(handle, [&](Stream& s) { return s.Play(restart != FALSE, now); }) != Err::Ok) return FALSE;
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.lifecycle);
+  if (lib.device) lib.backend->wake(lib.device);
+  return TRUE;
 }
 
 BOOL BASSAPI BASS_ChannelPause(DWORD handle) {

@@ -61,14 +61,20 @@ float Engine::MasterVolume() const {
   return master_;
 }
 
-void Engine::Render(float* out, size_t frames) {
+bool Engine::Render(float* out, size_t frames) {
   Clock::time_point now = Clock::now();
   std::lock_guard<std::mutex> lock(mutex_);
   const size_t samples = frames * channels_;
   ClearBuffer(out, samples);
-  if (!open_) return;
-  streams_.ForEach([&](Stream& s) { s.MixInto(out, frames, s.volume * master_, now); });
-  SoftLimit(out, samples);
+  if (!open_) return false;
+  bool playing = false;
+  streams_.ForEach([&](Stream& s) {
+    if (!s.Running()) return;
+    playing = true;
+    s.MixInto(out, frames, s.volume * master_, now);
+  });
+  if (playing) SoftLimit(out, samples);
+  return playing;
 }
 
 }  // namespace bassengine

@@ -33,7 +33,8 @@ class Engine {
   float MasterVolume() const;
 
   // Called by the output for every period: `frames` interleaved frames of the open format.
-  void Render(float* out, size_t frames);
+  // False when no stream was playing (the frames are silence).
+  bool Render(float* out, size_t frames);
 
  private:
   mutable std::mutex mutex_;

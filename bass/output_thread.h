@@ -15,13 +15,14 @@ struct OutputThread : BackendDevice {
   ScopedHandle shutdown{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   ScopedHandle command{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   ScopedHandle ack{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  ScopedHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   std::thread thread;
   std::atomic<bool> wantRunning{false};
   std::atomic<bool> result{false};  // outcome of the last command or of the set-up
   RenderFn render = nullptr;
   void* context = nullptr;
 
-  bool Ready() const { return shutdown && command && ack; }
+  bool Ready() const { return shutdown && command && ack && wake; }
   // Asks the thread to run or stop and waits for its answer.
   bool Command(bool run) {
     wantRunning = run;
@@ -33,6 +34,7 @@ struct OutputThread : BackendDevice {
     result = ok;
     SetEvent(ack.Get());
   }
+  void Wake() { SetEvent(wake.Get()); }
   void Join() {
     SetEvent(shutdown.Get());
     if (thread.joinable()) thread.join();

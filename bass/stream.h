@@ -39,6 +39,7 @@ class Stream {
   Err Pause();
   Err Stop();
   Activity State() const;
+  bool Running() const { return run_ == Run::Playing; }  // playing or waiting for data
 
   float volume = 1.0f;
 
