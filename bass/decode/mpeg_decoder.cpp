@@ -105,10 +105,9 @@ class MpegDecoder : public CodecDecoder {
   }
 
  private:
-  // The frame to start decoding at so that frame `target` comes out exactly as from the start: the frames
-  // whose state carries into it (filter bank history, the overlap of one-granule frames) must decode in full,
-  // so their bit reservoir must be there. Starts on a multiple of 8 frames so that the synthesis filter's ring
-  // buffer stands where it would.
+  // The frame to start decoding at so that frame `target` comes out as from the start: the frames whose state
+  // carries into it (the synthesis filter's history; the overlap of one-granule frames) must decode in full, so
+  // the bit reservoir they borrow from must be fed too. (A codec that dithers still differs in its noise.)
   size_t PrimeStart(size_t target) const {
     const size_t carry = ref_.samplesPerFrame >= 1152 ? 1 : 2;
     size_t start = target > carry ? target - carry : 0;

@@ -103,12 +103,14 @@ class CodecWavDecoder : public CodecDecoder {
     if (blocks_ >= 0) n = static_cast<size_t>(std::min<int64_t>(n, blocks_ - next_));
     if (n == 0) return false;
     const size_t got = reader_->ReadAt(info_.dataOffset + static_cast<uint64_t>(next_) * block, raw_.data(), n * block) / block;
-    if (got == 0) {
-      blocks_ = next_;
-      return false;
-    }
     next_ += got;
-    const bool last = blocks_ >= 0 ? next_ >= blocks_ : got < n;
+    if (got < n) {  // the source ended before the data chunk did: that is the length
+      blocks_ = next_;
+      const int64_t frames = blocks_ * request().framesPerBlock;
+      length_ = length_ < 0 ? frames : std::min(length_, frames);
+    }
+    if (got == 0) return false;
+    const bool last = next_ >= blocks_ && blocks_ >= 0;
     if (!codec()->Convert(raw_.data(), got * block, last, pcm())) {
       pcm()->insert(pcm()->end(), got * *framesPerBlock() * info_.channels, 0);
     }

@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t announced = d->LengthFrames();
   const int64_t read = ReadAll(d.get());
   const int64_t length = d->LengthFrames();  // a stream knows it once read to the end
-  if (announced >= 0 && announced != length) abort();
+  // A known size makes the length exact from the start; a stream's header may promise more than comes.
+  if (size % 2 == 0 && announced != length) abort();
   if (read < static_cast<int64_t>(kMaxFrames) && read != length) {
     fprintf(stderr, "length %lld, read %lld\n", static_cast<long long>(length), static_cast<long long>(read));
     abort();
