@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cmath>
@@ -491,6 +492,45 @@ TEST(Threads, CallsFromManyThreadsWhileTheLibraryOpensAndCloses) {
   for (std::thread& w : workers) w.join();
   EXPECT_GT(created.load(), 0);
   EXPECT_EQ(b.BASS_GetDevice(), DWORD(-1));
+}
+
+int ThreadsOfThisProcess() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 t{};
+  t.dwSize = sizeof t;
+  int count = 0;
+  for (BOOL more = Thread32First(snap, &t); more; more = Thread32Next(snap, &t))
+    count += t.th32OwnerProcessID == GetCurrentProcessId();
+  CloseHandle(snap);
+  return count;
+}
+
+TEST(Resources, NothingOutlivesStreamFreeAndFree) {
+  BassApi& b = Api();
+  std::string url = Env("SFXBASS_HTTP") + "tone.mp3";
+  // One session: output thread, file, memory and download streams, some freed one by one.
+  auto session = [&](int device) {
+    if (!b.BASS_Init(device, 44100, 0, nullptr, nullptr)) return false;
+    std::vector<char> file = ReadFile(Clip("tone.wav"));
+    DWORD handles[] = {b.BASS_StreamCreateFile(FALSE, Clip("tone.mp3").c_str(), 0, 0, 0),
+                       b.BASS_StreamCreateFile(TRUE, file.data(), 0, file.size(), 0),
+                       b.BASS_StreamCreateURL(url.c_str(), 0, 0, nullptr, nullptr),
+                       b.BASS_StreamCreateURL(url.c_str(), 0, 0, nullptr, nullptr)};
+    for (DWORD h : handles) b.BASS_ChannelPlay(h, TRUE);
+    Sleep(50);
+    b.BASS_StreamFree(handles[0]);
+    b.BASS_StreamFree(handles[2]);
+    return b.BASS_Free() != FALSE;
+  };
+  for (int device : {0, 1}) {
+    ASSERT_TRUE(session(device)) << "device " << device;  // Wine starts its own helper threads once
+    Sleep(200);
+    int before = ThreadsOfThisProcess();
+    ASSERT_GE(before, 1) << "thread snapshot failed";
+    for (int round = 0; round < 3; ++round) ASSERT_TRUE(session(device)) << "device " << device << " round " << round;
+    Sleep(200);
+    EXPECT_EQ(ThreadsOfThisProcess(), before) << "device " << device << ": threads left behind";
+  }
 }
 
 TEST(Output, WaveOutFallbackPlaysToTheDefaultSink) {
