@@ -1,5 +1,6 @@
 // Sniffing: which decoder a source's bytes call for. Portable: the codecs come from the caller.
 #include <cstring>
+#include <new>
 
 #include "codec.h"
 #include "id3.h"
@@ -14,13 +15,7 @@ namespace {
 // How far past the tags the first MPEG frame is looked for: junk beyond this is taken for no audio at all.
 constexpr uint64_t kFrameSearchBytes = 1024 * 1024;
 
-}  // namespace
-
-std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs,
-                                         DecodeError* error) {
-  DecodeError ignored;
-  if (!error) error = &ignored;
-  *error = DecodeError::None;
+std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, CodecFactory codecs, DecodeError* error) {
   if (!source) {
     *error = DecodeError::FileOpen;
     return nullptr;
@@ -70,11 +65,27 @@ std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, Cod
       hasId3v1 = true;
       end -= kId3v1Bytes;
     }
+    got = 0;
     p = end - start >= kApeFooterBytes ? reader->Peek(end - kApeFooterBytes, kApeFooterBytes, &got) : nullptr;
     const uint64_t ape = got == kApeFooterBytes ? ApeTagBytes(p) : 0;
     if (ape > 0 && ape <= end - start) end -= ape;
   }
   return OpenMpegDecoder(std::move(reader), start, end, kFrameSearchBytes, hasId3v1 ? id3v1 : nullptr, codecs, error);
+}
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs,
+                                         DecodeError* error) {
+  DecodeError ignored;
+  if (!error) error = &ignored;
+  *error = DecodeError::None;
+  try {
+    return Open(std::move(source), codecs, error);
+  } catch (const std::bad_alloc&) {  // an index or buffer that did not fit: nothing leaves the library
+    *error = DecodeError::Memory;
+    return nullptr;
+  }
 }
 
 }  // namespace bassdec

@@ -20,26 +20,33 @@ class AcmCodec : public StreamCodec {
 
   bool Convert(const uint8_t* in, size_t bytes, bool last, std::vector<int16_t>* out) override {
     pending_.insert(pending_.end(), in, in + bytes);
-    for (;;) {
+    for (bool first = true;; first = false) {
       DWORD outBytes = 0;
       if (pending_.empty() || acmStreamSize(stream_, static_cast<DWORD>(pending_.size()), &outBytes,
                                             ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
         outBytes = 0;
       }
       dst_.resize(std::max<size_t>(outBytes + 16384, dst_.size()));
-      uint8_t dummy = 0;
+      uint8_t none = 0;
       ACMSTREAMHEADER h = {};
       h.cbStruct = sizeof h;
-      h.pbSrc = pending_.empty() ? &dummy : pending_.data();
+      h.pbSrc = pending_.empty() ? &none : pending_.data();
       h.cbSrcLength = static_cast<DWORD>(pending_.size());
       h.pbDst = dst_.data();
       h.cbDstLength = static_cast<DWORD>(dst_.size());
-      if (acmStreamPrepareHeader(stream_, &h, 0) != MMSYSERR_NOERROR) return FailUnlessFlushing(last);
-      DWORD flags = last ? ACM_STREAMCONVERTF_END : ACM_STREAMCONVERTF_BLOCKALIGN;
-      if (!started_) flags |= ACM_STREAMCONVERTF_START;
-      const MMRESULT r = acmStreamConvert(stream_, &h, flags);
-      acmStreamUnprepareHeader(stream_, &h, 0);
-      if (r != MMSYSERR_NOERROR) return FailUnlessFlushing(last);
+      MMRESULT r = acmStreamPrepareHeader(stream_, &h, 0);
+      if (r == MMSYSERR_NOERROR) {
+        DWORD flags = last ? ACM_STREAMCONVERTF_END : ACM_STREAMCONVERTF_BLOCKALIGN;
+        if (!started_) flags |= ACM_STREAMCONVERTF_START;
+        r = acmStreamConvert(stream_, &h, flags);
+        acmStreamUnprepareHeader(stream_, &h, 0);
+      }
+      if (r != MMSYSERR_NOERROR) {
+        // A failed first attempt loses the input; a failed drain (a codec that takes no empty buffer) ends it.
+        if (!first) break;
+        pending_.clear();
+        return last;
+      }
       started_ = true;
       const size_t used = std::min<size_t>(h.cbSrcLengthUsed, pending_.size());
       pending_.erase(pending_.begin(), pending_.begin() + used);
@@ -47,8 +54,9 @@ class AcmCodec : public StreamCodec {
       const size_t at = out->size();
       out->resize(at + made / 2);
       memcpy(out->data() + at, dst_.data(), made);
-      // Go on while the codec takes input or fills the whole buffer (it may hold more back).
-      if (made < h.cbDstLength - frameBytes_ && (pending_.empty() || used == 0)) break;
+      // Go on while the codec takes input, or fills the whole buffer (it may hold more back).
+      const bool full = made + frameBytes_ > h.cbDstLength;
+      if (!full && (pending_.empty() || used == 0)) break;
       if (used == 0 && made == 0) break;
     }
     if (last) pending_.clear();
@@ -56,11 +64,6 @@ class AcmCodec : public StreamCodec {
   }
 
  private:
-  bool FailUnlessFlushing(bool last) {
-    pending_.clear();
-    return last;  // a codec that cannot be flushed has nothing held back
-  }
-
   HACMSTREAM stream_;
   size_t frameBytes_;
   bool started_ = false;
