@@ -10,6 +10,7 @@ namespace bassengine {
 struct OutputDevice {
   std::string name;     // ANSI
   std::wstring id;      // endpoint id for WASAPI; empty when unknown
+  std::string driver;   // ANSI form of the id, or the interface that listed it
   bool isDefault = false;
 };
 

@@ -190,7 +190,7 @@ BOOL BASSAPI BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) {
   }
   if (device > lib.devices.size()) return Report(Err::Device);
   const OutputDevice& d = lib.devices[device - 1];
-  *info = BASS_DEVICEINFO{d.name.c_str(), d.name.c_str(),
+  *info = BASS_DEVICEINFO{d.name.c_str(), d.driver.c_str(),
                           BASS_DEVICE_ENABLED | (d.isDefault ? BASS_DEVICE_DEFAULT : 0) | initFlag};
   return Report(Err::Ok);
 }

@@ -20,7 +20,7 @@ typedef DWORD HSTREAM;  // 0 is never a valid handle
 // Device record filled by BASS_GetDeviceInfo. The texts stay valid until BASS_Free.
 typedef struct BASS_DEVICEINFO {
   const char* name;    // friendly name, system ANSI code page
-  const char* driver;  // backend endpoint id or driver name, ANSI
+  const char* driver;  // endpoint id, or "waveout" where only waveOut lists devices; ANSI
   DWORD flags;         // BASS_DEVICE_ENABLED | BASS_DEVICE_DEFAULT | BASS_DEVICE_INIT
 } BASS_DEVICEINFO;
 
@@ -95,7 +95,9 @@ BOOL BASSAPI BASS_ChannelPlay(DWORD handle, BOOL restart);
 BOOL BASSAPI BASS_ChannelPause(DWORD handle);
 BOOL BASSAPI BASS_ChannelStop(DWORD handle);
 DWORD BASSAPI BASS_ChannelIsActive(DWORD handle);  // BASS_ACTIVE_STOPPED also for a bad handle
-QWORD BASSAPI BASS_ChannelGetPosition(DWORD handle, DWORD mode);  // (QWORD)-1 on failure
+// The position of the last sample handed to the output (the output's latency is not
+// subtracted). (QWORD)-1 on failure.
+QWORD BASSAPI BASS_ChannelGetPosition(DWORD handle, DWORD mode);
 BOOL BASSAPI BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
 QWORD BASSAPI BASS_ChannelGetLength(DWORD handle, DWORD mode);  // (QWORD)-1 on failure or unknown
 const char* BASSAPI BASS_ChannelGetTags(DWORD handle, DWORD tags);  // NULL when none

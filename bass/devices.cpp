@@ -39,6 +39,7 @@ bool ListEndpoints(std::vector<OutputDevice>* found) {
     if (FAILED(collection->Item(i, device.Put())) || FAILED(device->GetId(id.Put<wchar_t>()))) continue;
     OutputDevice out;
     out.id = id.As<wchar_t>();
+    out.driver = WideToAnsi(out.id.c_str());
     out.isDefault = out.id == defaultId;
     ComPtr<IPropertyStore> props;
     PROPVARIANT name;
@@ -61,6 +62,7 @@ void ListWaveOut(std::vector<OutputDevice>* found) {
     if (waveOutGetDevCapsA(i, &caps, sizeof caps) != MMSYSERR_NOERROR) continue;
     OutputDevice out;
     out.name = caps.szPname;
+    out.driver = "waveout";
     out.isDefault = i == 0;
     found->push_back(std::move(out));
   }

@@ -142,6 +142,7 @@ TEST(Devices, NamedSinksAreNumberedDefaultFirstThenByName) {
         << "device " << d << ": got \"" << info.name << "\", expected a name with " << expected[d - 1];
     EXPECT_EQ((info.flags & BASS_DEVICE_DEFAULT) != 0, d == 1) << "device " << d << " flags " << info.flags;
     EXPECT_TRUE(info.flags & BASS_DEVICE_ENABLED) << "device " << d;
+    EXPECT_TRUE(info.driver && info.driver[0]) << "device " << d << ": no driver text";
   }
   EXPECT_FALSE(b.BASS_GetDeviceInfo(4, &info));
   EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
