@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "decoder.h"
+#include "mpeg_header.h"
 #include "test_util.h"
 
 namespace bassdec {
@@ -27,6 +28,13 @@ std::unique_ptr<Decoder> OpenFixture(const std::string& name) {
   auto d = OpenDecoder(OpenFileSource(path.c_str(), false, 0, 0), &e);
   EXPECT_TRUE(d) << name << ": error " << static_cast<int>(e);
   return d;
+}
+
+std::vector<uint8_t> Concat(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::vector<uint8_t> c(a.size() + b.size());
+  std::copy(a.begin(), a.end(), c.begin());
+  std::copy(b.begin(), b.end(), c.begin() + static_cast<ptrdiff_t>(a.size()));
+  return c;
 }
 
 int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t* at) {
@@ -159,6 +167,30 @@ TEST(Decode, FileSourceRangesAndPaths) {
   remove(path.c_str());
 }
 
+// Junk between frames (a broken download, a tag in the middle) is skipped: every frame is still found.
+TEST(DecodeMpeg, ResyncsAfterJunkBetweenFrames) {
+  std::vector<uint8_t> mp3 = LoadFile(FixturePath("l3_notag.mp3"));
+  ASSERT_FALSE(mp3.empty());
+  size_t at = 0;
+  for (int i = 0; i < 10; ++i) {
+    FrameHeader h;
+    ASSERT_TRUE(ParseFrameHeader(&mp3[at], &h)) << "frame " << i;
+    at += h.frameBytes;
+  }
+  const std::vector<uint8_t> junk = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20, 0xFF, 0xFB, 0x90, 0x64, 1, 2, 3, 4,
+                                     5, 6, 7, 8, 9, 10, 0xFF, 0xFF, 0xFF, 0x00, 'j', 'u', 'n', 'k'};
+  mp3.insert(mp3.begin() + static_cast<ptrdiff_t>(at), junk.begin(), junk.end());
+  DecodeError e = DecodeError::None;
+  auto d = OpenBytes(mp3, &e);
+  ASSERT_TRUE(d) << static_cast<int>(e);
+  EXPECT_EQ(d->LengthFrames(), 40 * 1152);
+  const std::vector<int16_t> got = DecodeRest(d.get());
+  const std::vector<int16_t> ref = LoadRaw16(FixturePath("l3_notag.mp3.raw"));
+  ASSERT_EQ(got.size(), ref.size());
+  size_t worst = 0;
+  EXPECT_LE(MaxDiff(got, ref, &worst), 4) << "sample " << worst;
+}
+
 // A source of 8 GB of zeros, made up as it is read: the search for audio gives up after the first megabytes.
 class HugeZeroSource : public ByteSource {
  public:
@@ -279,10 +311,9 @@ TEST(Decode, BrokenInput) {
   for (auto& b : randomBytes) b = static_cast<uint8_t>(rand() >> 4);
   std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
   const std::vector<uint8_t> id3Huge = {'I', 'D', '3', 4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
-  std::vector<uint8_t> id3HugeThenMp3 = id3Huge;
-  id3HugeThenMp3.insert(id3HugeThenMp3.end(), mp3.begin(), mp3.end());
-  std::vector<uint8_t> id3HugeThenRandom = id3Huge;
-  id3HugeThenRandom.insert(id3HugeThenRandom.end(), randomBytes.begin(), randomBytes.begin() + 5000);
+  const std::vector<uint8_t> id3HugeThenMp3 = Concat(id3Huge, mp3);
+  const std::vector<uint8_t> id3HugeThenRandom =
+      Concat(id3Huge, std::vector<uint8_t>(randomBytes.begin(), randomBytes.begin() + 5000));
   const std::vector<uint8_t> truncatedMp3(mp3.begin(), mp3.begin() + mp3.size() / 2);
   const std::vector<uint8_t> pcm(4000, 0x22);
   const std::vector<uint8_t> fmt = Fmt(1, 2, 44100, 4, 16);
