@@ -15,8 +15,8 @@ clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 if [ -z "$(ls -A "$work/seeds")" ]; then
   (
     cd "$work/seeds"
-    sox -r 8000 -c 1 -n -b 16 s8.wav synth 0.2 sine 300
-    sox -r 22050 -c 2 -n -b 16 s22.wav synth 0.1 sine 300 sine 400
+    sox -r 8000 -c 1 -n -b 16 s8.wav synth 0.2 sine 300 vol 0.5
+    sox -r 22050 -c 2 -n -b 16 s22.wav synth 0.1 sine 300 sine 400 vol 0.5
     lame --quiet -b 32 s8.wav l3_8k.mp3
     lame --quiet -b 64 --add-id3v2 --tt T s22.wav l3_22k.mp3
     lame --quiet -t -b 32 s8.wav l3_notag.mp3
