@@ -25,6 +25,11 @@ class PcmWavDecoder : public Decoder {
 
   bool SeekFrame(int64_t frame) override {
     if (frame < 0 || (length_ >= 0 && frame > length_)) return false;
+    if (length_ < 0 && frame > 0) {  // a stream: the frame before must be there
+      uint8_t last;
+      const uint64_t at = info_.dataOffset + static_cast<uint64_t>(frame) * info_.blockAlign - 1;
+      if (reader_->ReadAt(at, &last, 1) != 1) return false;
+    }
     pos_ = frame;
     return true;
   }
