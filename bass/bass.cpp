@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "decode_ahead.h"
 #include "devices.h"
 #include "engine.h"
 #include "url_source.h"
@@ -115,11 +116,22 @@ Err ErrOfDecode(bassdec::DecodeError e) {
   }
 }
 
+// Mixer periods take at most this many source frames, plus the resampler's pull size.
+constexpr size_t kFramesReadyToPlay = 8192;
+
+// A download decodes on a thread of its own; the stream waits (stalls) while nothing is queued.
 HSTREAM AddStream(std::unique_ptr<bassdec::ByteSource> source, DWORD flags, uint64_t epoch,
-                  std::function<bool()> canDecode = nullptr) {
+                  DownloadSource* download = nullptr) {
   bassdec::DecodeError decodeError = bassdec::DecodeError::None;
   std::unique_ptr<bassdec::Decoder> decoder = bassdec::OpenDecoder(std::move(source), &decodeError);
   if (!decoder) return Report(ErrOfDecode(decodeError)), 0;
+  std::function<bool()> canDecode;
+  if (download) {
+    auto ahead = std::make_unique<DecodeAhead>(std::move(decoder), [download] { download->Cancel(); });
+    DecodeAhead* raw = ahead.get();
+    canDecode = [raw] { return raw->Ready(kFramesReadyToPlay); };
+    decoder = std::move(ahead);
+  }
   bassdec::PcmFormat f = decoder->Format();
   if (f.rate == 0 || f.channels == 0) return Report(Err::Format), 0;
   auto stream = std::make_unique<Stream>(std::move(decoder), (flags & BASS_STREAM_DECODE) != 0, std::move(canDecode));
@@ -236,7 +248,7 @@ HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags,
   std::unique_ptr<DownloadSource> source = OpenUrlSource(url, offset, proc, user);
   if (!source) return Report(Err::FileOpen), 0;
   DownloadSource* raw = source.get();  // lives as long as the stream's decoder
-  return AddStream(std::move(source), flags, epoch, [raw] { return raw->CanReadAhead(); });
+  return AddStream(std::move(source), flags, epoch, raw);
 }
 
 BOOL BASSAPI BASS_StreamFree(HSTREAM handle) {

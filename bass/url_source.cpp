@@ -15,8 +15,6 @@ namespace bassengine {
 
 namespace {
 
-// Bytes ahead of the reader that let a decoder read a period's worth without waiting.
-constexpr size_t kReadAhead = 64 * 1024;
 constexpr size_t kChunk = 16 * 1024;
 
 class InternetHandle {
@@ -43,14 +41,21 @@ class UrlSource : public DownloadSource {
     thread_ = std::thread([this] { Download(); });
   }
   ~UrlSource() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      cancelled_ = true;
-    }
-    // Closing the request ends a read that is waiting on the network.
-    InternetCloseHandle(request_);
+    Cancel();
     thread_.join();
     InternetCloseHandle(session_);
+  }
+
+  void Cancel() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (cancelled_) return;
+      cancelled_ = true;
+      done_ = true;
+    }
+    ready_.notify_all();
+    // Closing the request from here ends a read that is waiting on the network.
+    InternetCloseHandle(request_);
   }
 
   size_t Read(void* dst, size_t bytes) override {
@@ -70,13 +75,11 @@ class UrlSource : public DownloadSource {
     position_ = offset;
     return true;
   }
+  // Unknown until the download ends, even when the server announced it: a decoder that
+  // knows the size looks at the file's end (tags) and would wait for the whole download.
   uint64_t Size() const override {
     std::lock_guard<std::mutex> lock(mutex_);
-    return size_;
-  }
-  bool CanReadAhead() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return done_ || data_.size() >= position_ + kReadAhead;
+    return done_ ? size_ : bassdec::kUnknownSize;
   }
 
  private:

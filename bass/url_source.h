@@ -14,8 +14,8 @@ using DownloadCallback = void(CALLBACK*)(const void* buffer, DWORD length, void*
 
 class DownloadSource : public bassdec::ByteSource {
  public:
-  // Whether the next bytes can be read without waiting for the network.
-  virtual bool CanReadAhead() const = 0;
+  // Ends the download: a Read that waits returns what has arrived. Any thread.
+  virtual void Cancel() = 0;
 };
 
 // nullptr when the address cannot be fetched (connection, status other than 2xx).

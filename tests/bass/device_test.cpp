@@ -395,6 +395,36 @@ TEST_F(ApiTest, TagsMemoryStreamsAndUrls) {
   EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
 }
 
+TEST_F(ApiTest, UrlStreamPlaysWhileItDownloadsAndFreesMidway) {
+  struct Downloaded {
+    std::atomic<size_t> bytes{0};
+    std::atomic<int> ends{0};
+    static void CALLBACK Count(const void* buffer, DWORD length, void* user) {
+      auto* d = static_cast<Downloaded*>(user);
+      if (buffer) d->bytes += length;
+      else ++d->ends;
+    }
+  } downloaded;
+  const size_t fileBytes = ReadFile(Clip("long.mp3")).size();  // 20 s, sent at 128 KB/s
+  std::string url = Env("SFXBASS_HTTP") + "slow/long.mp3";
+  DWORD h = b.BASS_StreamCreateURL(url.c_str(), 0, 0, &Downloaded::Count, &downloaded);
+  ASSERT_NE(h, 0u) << b.BASS_ErrorGetCode();
+  EXPECT_LT(downloaded.bytes.load(), fileBytes) << "the stream waited for the whole download";
+  ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
+  QWORD pos = 0;
+  for (int i = 0; i < 200 && (pos = b.BASS_ChannelGetPosition(h, BASS_POS_BYTE)) == 0; ++i) Sleep(10);
+  EXPECT_GT(pos, 0u) << "nothing played while downloading";
+  EXPECT_EQ(downloaded.ends.load(), 0) << "download already over: the test shows nothing";
+  DWORD state = b.BASS_ChannelIsActive(h);
+  EXPECT_TRUE(state == BASS_ACTIVE_PLAYING || state == BASS_ACTIVE_STALLED) << state;
+  DWORD t0 = GetTickCount();
+  EXPECT_TRUE(b.BASS_StreamFree(h));
+  EXPECT_LT(GetTickCount() - t0, 1000u) << "freeing waited for the download";
+  size_t atFree = downloaded.bytes.load();
+  Sleep(200);
+  EXPECT_EQ(downloaded.bytes.load(), atFree) << "the download went on after the stream was freed";
+}
+
 TEST_F(ApiTest, BadFilesHandlesAndArguments) {
   BassApi& a = b;
   std::string notAudio = Clip("tone_ref48.f32");

@@ -3,17 +3,20 @@
 
 Builds a HOME of its own with three named file sinks (default, speakers, vcable), an ALSA
 configuration that reads only that HOME, Wine's registry entries that name the sinks and keep
-Wine on ALSA, reference decodes of generated clips (sox, lame, mpg123), and a local http server. The named sinks are listed
+Wine on ALSA, reference decodes of generated clips (sox, lame, mpg123), and an http server on 127.0.0.1
+(python's http.server, in this process). The named sinks are listed
 in the prefix's registry; a HOME without them (every other test's) lists nothing more.
 Then runs the test program once with the sinks and once with no device at all.
 
 usage: run_device_tests.py <dist dir> <test exe> <work dir> [gtest args for the run with sinks...]
 """
+import http.server
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
+import threading
+import time
 
 dist, exe, work = sys.argv[1], sys.argv[2], sys.argv[3]
 extra = sys.argv[4:]
@@ -51,6 +54,9 @@ run(sox + ["-n", "-r", "48000", "-c", "2", "-b", "16", os.path.join(clips, "low4
            "synth", "0.5", "sine", "440", "sine", "1000", "vol", "0.25"])
 run(["lame", "--quiet", "-b", "128", "--id3v1-only", "--tt", "SfxTitle", "--ta", "SfxArtist",
      os.path.join(clips, "tone.wav"), os.path.join(clips, "tone.mp3")])
+run(sox + ["-n", "-r", "44100", "-c", "2", "-b", "16", os.path.join(clips, "long.wav"),
+           "synth", "20", "sine", "300-3000", "vol", "0.3"])
+run(["lame", "--quiet", "-b", "128", os.path.join(clips, "long.wav"), os.path.join(clips, "long.mp3")])
 run(["mpg123", "-q", "-s", "-w", os.path.join(clips, "tone_mp3.wav"), os.path.join(clips, "tone.mp3")])
 for src, ref in (("tone.wav", "tone_ref48.f32"), ("tone_mp3.wav", "tone_mp3_ref48.f32")):
     run(sox + [os.path.join(clips, src), "-r", "48000", "-e", "floating-point", "-b", "32", "-t", "raw",
@@ -74,15 +80,42 @@ with open(reg, "w") as f:
             "\"ALSAOutputDevices\"=hex(7):73,70,65,61,6b,65,72,73,00,76,63,61,62,6c,65,00,00\n")
 run(["wine", "regedit", reg], env=dict(env, HOME=home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", clips],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+class Handler(http.server.SimpleHTTPRequestHandler):
+    """Serves the clips; under /slow/ at 128 KB/s, like a download that is still running."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=clips, **kwargs)
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        if not self.path.startswith("/slow/"):
+            return super().do_GET()
+        path = os.path.join(clips, os.path.basename(self.path))
+        if not os.path.exists(path):
+            return self.send_error(404)
+        data = open(path, "rb").read()
+        self.send_response(200)
+        self.send_header("Content-Type", "audio/mpeg")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        try:
+            for at in range(0, len(data), 8192):
+                self.wfile.write(data[at:at + 8192])
+                self.wfile.flush()
+                time.sleep(8192 / (128 * 1024))
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client let go early
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+threading.Thread(target=server.serve_forever, daemon=True).start()
 try:
-    line = server.stdout.readline()  # "Serving HTTP on 127.0.0.1 port N ..."
-    port = line.split(" port ")[1].split()[0]
-    env["SFXBASS_HTTP"] = "http://127.0.0.1:%s/" % port
+    env["SFXBASS_HTTP"] = "http://127.0.0.1:%d/" % server.server_address[1]
     with_sinks = subprocess.run(["wine", exe, "--gtest_filter=-NoDevice.*"] + extra, env=dict(env, HOME=home))
     no_device = subprocess.run(["wine", exe, "--gtest_filter=NoDevice.*"], env=dict(env, HOME=empty_home))
 finally:
-    server.kill()
-    server.wait()
+    server.shutdown()
 sys.exit(with_sinks.returncode or no_device.returncode)
