@@ -1,5 +1,7 @@
 #include "intro_window.h"
 
+#include <windowsx.h>
+
 #include "intro_resources.h"
 
 namespace intro {
@@ -79,6 +81,9 @@ LRESULT IntroPlayer::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
       return 0;
     case WM_NCHITTEST:
       return OnHitTest(window, wparam, lparam);
+    case WM_CLOSE:
+      return 0;  // no key or command closes the intro: it ends on its own timer
+
     case WM_NCDESTROY:
       PngLayerWindow::ReleaseBackImage(window);
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
@@ -116,10 +121,12 @@ void IntroPlayer::OnEndTimer() {
 }
 
 LRESULT IntroPlayer::OnHitTest(HWND window, WPARAM wparam, LPARAM lparam) {
-  // Every point the system hands us is a visible one (fully transparent pixels pass the click on),
-  // so a press anywhere moves the window like a title bar would.
   LRESULT hit = DefWindowProcA(window, WM_NCHITTEST, wparam, lparam);
-  return hit == HTCLIENT ? HTCAPTION : hit;
+  if (hit != HTCLIENT) return hit;
+  // Fully transparent pixels are not part of the window (Windows already skips them for layered windows,
+  // Wine does not); a press anywhere else moves the window as a title bar would.
+  POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  return PngLayerWindow::IsTransparentAt(window, at) ? HTTRANSPARENT : HTCAPTION;
 }
 
 void IntroPlayer::SetTimerPeriod(HWND window, const TimerChange& change) {

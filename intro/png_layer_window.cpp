@@ -158,6 +158,24 @@ Gdiplus::GpImage* PngLayerWindow::BackImage(HWND window) {
   return static_cast<Gdiplus::GpImage*>(GetPropA(window, kBackImageProperty));
 }
 
+bool PngLayerWindow::IsTransparentAt(HWND window, POINT screen_point) {
+  Gdiplus::GpImage* image = BackImage(window);
+  WindowSize size;
+  if (!image || !OuterSize(window, &size)) return true;  // nothing presented yet
+  RECT r;
+  GetWindowRect(window, &r);
+  UINT width = 0, height = 0;
+  gp::GdipGetImageWidth(image, &width);
+  gp::GdipGetImageHeight(image, &height);
+  // The picture is stretched to the window: map the point back onto the image.
+  int x = static_cast<int>(static_cast<long long>(screen_point.x - r.left) * width / size.width);
+  int y = static_cast<int>(static_cast<long long>(screen_point.y - r.top) * height / size.height);
+  if (x < 0 || y < 0 || x >= static_cast<int>(width) || y >= static_cast<int>(height)) return true;
+  Gdiplus::ARGB pixel = 0;
+  if (gp::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(image), x, y, &pixel) != Gdiplus::Ok) return false;
+  return (pixel >> 24) == 0;
+}
+
 void PngLayerWindow::ReleaseBackImage(HWND window) {
   GdipImagePtr image(static_cast<Gdiplus::GpImage*>(RemovePropA(window, kBackImageProperty)));
 }

@@ -32,6 +32,9 @@ class PngLayerWindow {
   // The image held by the window's background property, or null.
   static Gdiplus::GpImage* BackImage(HWND window);
 
+  // True where the window shows nothing: the background's pixel under the screen point has alpha 0.
+  static bool IsTransparentAt(HWND window, POINT screen_point);
+
   // Frees the window's background image; for the window's last message, so nothing outlives it.
   static void ReleaseBackImage(HWND window);
 

@@ -224,7 +224,9 @@ class RunRecorder : public IntroObserver {
   HWND second_parent = nullptr;
   RECT rect_at_end = {};
   DWORD ex_style_at_end = 0, style_at_end = 0;
-  int drag_at_frame = 0;  // 0: no drag
+  int drag_at_frame = 0;   // 0: no drag
+  int close_at_frame = 0;  // 0: no close request
+  bool visible_at_end = false;
   POINT drag_by = {40, 30};
 
   void Created(HWND w) override {
@@ -237,6 +239,12 @@ class RunRecorder : public IntroObserver {
     ticks.push_back({timer, shown, periods.ArmedFrameTimerCount(), periods.Period(timer),
                      PngLayerWindow::BackImage(window)});
     if (timer == drag_at_frame && ticks.size() < 35) Drag();
+    if (timer == close_at_frame && ticks.size() < 35) {
+      // What Esc, Alt+F4 and a close request would send: none of them may end the intro early.
+      PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
+      PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    }
   }
   void Ending(HWND second_window) override {
     ended_at = Now();
@@ -247,6 +255,7 @@ class RunRecorder : public IntroObserver {
     if (!second_parent) second_parent = GetWindow(second_window, GW_OWNER);
     GetWindowRect(window, &rect_at_end);
     ex_style_at_end = GetWindowLongA(window, GWL_EXSTYLE);
+    visible_at_end = IsWindowVisible(window);
     style_at_end = GetWindowLongA(window, GWL_STYLE);
   }
   double ElapsedMs() const {
@@ -261,11 +270,11 @@ class RunRecorder : public IntroObserver {
     QueryPerformanceCounter(&t);
     return t.QuadPart;
   }
-  // Press the middle of the emblem (a visible pixel), move, release: queued input the loop handles next.
+  // Two presses, both queued for the loop to handle next: one on a fully transparent corner, which must not
+  // move the window, then one in the middle of the emblem (a visible pixel), which must.
   void Drag() {
     RECT r;
     GetWindowRect(window, &r);
-    POINT from = {(r.left + r.right) / 2, (r.top + r.bottom) / 2 - 40};
     std::vector<INPUT> inputs;
     auto add = [&](int x, int y, DWORD flags) {
       INPUT in = {};
@@ -275,20 +284,29 @@ class RunRecorder : public IntroObserver {
       in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
       inputs.push_back(in);
     };
-    add(from.x, from.y, 0);
-    add(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
-    for (int step = 1; step <= 4; ++step) add(from.x + drag_by.x * step / 4, from.y + drag_by.y * step / 4, 0);
-    add(from.x + drag_by.x, from.y + drag_by.y, MOUSEEVENTF_LEFTUP);
+    auto drag_from = [&](POINT from) {
+      add(from.x, from.y, 0);
+      add(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
+      for (int step = 1; step <= 4; ++step) add(from.x + drag_by.x * step / 4, from.y + drag_by.y * step / 4, 0);
+      add(from.x + drag_by.x, from.y + drag_by.y, MOUSEEVENTF_LEFTUP);
+    };
+    drag_from({r.left + 3, r.top + 3});
+    drag_from({(r.left + r.right) / 2, (r.top + r.bottom) / 2 - 40});
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   }
 };
 
+void CALLBACK StopHungRun(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); }
+
+// Runs the intro to its end; a watchdog stops a run whose end timer never fires (ended_at stays 0).
 void RunIntro(RunRecorder* recorder, FrameSource frames) {
   StartGdiplusOnce();
   PngLayerWindow renderer;
   IntroPlayer player(GetModuleHandleA(nullptr), renderer, std::move(frames), recorder);
   ASSERT_TRUE(player.Create());
+  UINT_PTR watchdog = SetTimer(nullptr, 0, 8000, StopHungRun);
   RunMessageLoop();
+  KillTimer(nullptr, watchdog);
 }
 
 TEST(IntroPlayerRun, ChainTimingPlacementAndEnd) {
@@ -347,17 +365,21 @@ TEST(IntroPlayerRun, ChainWrapsFrom35To1OnTheWindowsTimers) {
   EXPECT_LE(run.ElapsedMs(), 4000.0);
 }
 
-// One run for both (each run with a mapped window costs Wine's 2 s teardown): a drag after frame 3, a frame 5
-// that does not decode.
-TEST(IntroPlayerRun, DragMovesItAndABrokenFrameKeepsThePicture) {
+// One run for all three (each run with a mapped window costs Wine's 2 s teardown): close requests after
+// frame 2, drags after frame 3, a frame 5 that does not decode.
+TEST(IntroPlayerRun, DragCloseRequestsAndABrokenFrame) {
   const std::vector<BYTE> garbage(2048, 0xC3);
   RunRecorder run;
+  run.close_at_frame = 2;
   run.drag_at_frame = 3;
   RunIntro(&run, [&](int frame) {
     if (frame == 5) return FrameBytes{garbage.data(), garbage.size()};
     return EmbeddedFrame(frame);
   });
   ASSERT_NE(run.ended_at, 0);
+  EXPECT_TRUE(run.visible_at_end) << "a close request ended the intro early";
+  EXPECT_GE(run.ElapsedMs(), 2000.0);
+  // Moved once: by the press on the emblem, not by the one on the transparent corner.
   EXPECT_EQ(run.rect_at_end.left, run.created_rect.left + run.drag_by.x);
   EXPECT_EQ(run.rect_at_end.top, run.created_rect.top + run.drag_by.y);
   EXPECT_EQ(run.rect_at_end.right - run.rect_at_end.left, 495);
