@@ -293,9 +293,10 @@ TEST_F(SinkTest, TwoStreamsAtOnceAreMixed) {
   std::vector<float> left;
   size_t first = 0;
   while (first < sink.size() && sink[first] == 0) ++first;
-  for (size_t k = (first & ~size_t(1)) + 2 * 2000; k + 1 < sink.size() && left.size() < 12000; k += 2)
+  // 100 ms in, so that both have started whatever the scheduling; 200 ms long.
+  for (size_t k = (first & ~size_t(1)) + 2 * 4800; k + 1 < sink.size() && left.size() < 9600; k += 2)
     left.push_back(sink[k]);
-  ASSERT_EQ(left.size(), 12000u);
+  ASSERT_EQ(left.size(), 9600u);
   const double pi = std::acos(-1.0);
   for (double hz : {440.0, 2756.25}) {
     double s = 0, co = 0;
