@@ -81,7 +81,7 @@ double ProcessCpuSeconds() {
 int Idle(int seconds) {
   double start = ProcessCpuSeconds();
   Sleep(DWORD(seconds) * 1000);
-  double baseline = ProcessCpuSeconds() - start;
+  double baseline = std::max(0.0, ProcessCpuSeconds() - start);
   std::printf("library loaded, not initialised, %d s: %.3f s CPU = %.2f%% of one core (the process's own share)\n",
               seconds, baseline, 100.0 * baseline / seconds);
   for (int device : {-1, 0}) {
@@ -92,7 +92,7 @@ int Idle(int seconds) {
     PrintOutput();
     double before = ProcessCpuSeconds();
     Sleep(DWORD(seconds) * 1000);
-    double used = ProcessCpuSeconds() - before;
+    double used = std::max(0.0, ProcessCpuSeconds() - before);
     api.BASS_Free();
     std::printf("device %d idle for %d s: %.3f s CPU = %.2f%% of one core\n", device, seconds, used,
                 100.0 * used / seconds);
