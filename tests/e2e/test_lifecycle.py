@@ -118,6 +118,20 @@ def bad_settings_cases(dist, probe, checks):
             os.remove(os.path.join(desktop, name))
 
 
+def missing_library_case(dist, probe, checks):
+    """Without bass.dll anywhere, the first library call ends the panel with a box naming both."""
+    panel = Panel(dist, probe, settings="[init]\nwriteFile=1\n")
+    try:
+        os.remove(os.path.join(panel.folder, "plugins", "bass.dll"))
+        panel.start()
+        probe.run("close", MAIN_CLASS)
+        text = probe.run("dialog", "音频库错误")
+        checks.expect("bass.dll" in text and "BASS_" in text, f"missing library box text {text!r}")
+        checks.expect(panel.wait_exit() != 0, "missing library: the panel ends with a failure code")
+    finally:
+        panel.close()
+
+
 def main():
     dist, probe_path = sys.argv[1], sys.argv[2]
     probe = Probe(probe_path)
@@ -128,6 +142,7 @@ def main():
     close_cases(dist, probe, checks)
     volume_cases(dist, probe, checks)
     bad_settings_cases(dist, probe, checks)
+    missing_library_case(dist, probe, checks)
     checks.finish()
 
 

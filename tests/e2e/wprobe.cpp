@@ -109,6 +109,19 @@ int main(int argc, char** argv) {
     if (link) link->Release();
     return result;
   }
+  if (command == "dialog" && argc >= 3) {
+    // A message box by its title: prints its text, then presses its first button.
+    HWND box = nullptr;
+    for (int i = 0; i < 200 && !box; ++i) {
+      box = FindWindowA("#32770", argv[2]);
+      if (!box) Sleep(50);
+    }
+    if (!box) return 1;
+    for (HWND child : Children(box))
+      if (ClassOf(child) == "Static" && !TextOf(child).empty()) std::printf("%s\n", TextOf(child).c_str());
+    if (HWND button = ChildByClass(box, "Button")) PostMessageA(button, BM_CLICK, 0, 0);
+    return 0;
+  }
   if (argc < 3) return Usage();
   const char* className = argv[2];
   if (command == "wait") {

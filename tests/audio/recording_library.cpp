@@ -1,0 +1,71 @@
+// A stand-in audio library that records each call, so the engine's defaults, source order and
+// pass-through results can be checked without a device.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+std::string lastCall;
+int callCount = 0;
+
+void Record(const std::string& call) {
+  lastCall = call;
+  ++callCount;
+}
+}  // namespace
+
+#define EXPORT extern "C" __declspec(dllexport)
+using QWORD = uint64_t;
+
+EXPORT const char* __stdcall RecordedLastCall() { return lastCall.c_str(); }
+EXPORT int __stdcall RecordedCallCount() { return callCount; }
+
+EXPORT BOOL __stdcall BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid) {
+  char text[160];
+  std::snprintf(text, sizeof text, "Init(%d,%lu,%lu,%p,%p)", device, freq, flags, static_cast<void*>(win), clsid);
+  Record(text);
+  return device != 99;
+}
+EXPORT BOOL __stdcall BASS_Free() { Record("Free()"); return TRUE; }
+EXPORT DWORD __stdcall BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
+  char text[400];
+  if (mem) {
+    std::snprintf(text, sizeof text, "CreateMemory(%02x,%lld,%llu,%lu)", *static_cast<const unsigned char*>(file),
+                  static_cast<long long>(offset), static_cast<unsigned long long>(length), flags);
+  } else {
+    std::snprintf(text, sizeof text, "CreateFile(%s,%lld,%llu,%lu)", static_cast<const char*>(file),
+                  static_cast<long long>(offset), static_cast<unsigned long long>(length), flags);
+  }
+  Record(text);
+  return 0x80000001;
+}
+EXPORT DWORD __stdcall BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, void* proc, void* user) {
+  char text[400];
+  std::snprintf(text, sizeof text, "CreateURL(%s,%lu,%lu,%p,%p)", url, offset, flags, proc, user);
+  Record(text);
+  return 0x80000002;
+}
+EXPORT BOOL __stdcall BASS_ChannelPlay(DWORD handle, BOOL restart) {
+  Record("Play(" + std::to_string(handle) + "," + std::to_string(restart) + ")");
+  return TRUE;
+}
+EXPORT BOOL __stdcall BASS_StreamFree(DWORD handle) {
+  Record("StreamFree(" + std::to_string(handle) + ")");
+  return FALSE;  // as for a stale handle
+}
+EXPORT const char* __stdcall BASS_ChannelGetTags(DWORD handle, DWORD tags) {
+  Record("GetTags(" + std::to_string(handle) + "," + std::to_string(tags) + ")");
+  return handle == 7 ? "TAGtitle" : nullptr;
+}
+EXPORT BOOL __stdcall BASS_ChannelSetAttribute(DWORD handle, DWORD attribute, float value) {
+  char text[120];
+  std::snprintf(text, sizeof text, "SetAttribute(%lu,%lu,%.2f)", handle, attribute, value);
+  Record(text);
+  return TRUE;
+}
+EXPORT QWORD __stdcall BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
+  Record("GetPosition(" + std::to_string(handle) + "," + std::to_string(mode) + ")");
+  return static_cast<QWORD>(-1);
+}
