@@ -1,6 +1,8 @@
 #include "button_face.h"
 
-#include <cstring>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "gdiplus_session.h"
 
@@ -63,14 +65,53 @@ FacePalette PaletteFor(const ButtonLook& look) {
   return {RGB(88, 72, 160), RGB(50, 40, 108), RGB(130, 118, 200), RGB(238, 240, 255), 235};
 }
 
+int LookKey(const ButtonLook& look) {
+  return (look.hot ? 1 : 0) | (look.pressed ? 2 : 0) | (look.focused ? 4 : 0) | (look.disabled ? 8 : 0);
+}
+
+constexpr size_t kMaxFaces = 64;
+
+// The face of a button of the given size, at 0,0.
+void PaintFace(Gdiplus::Graphics& graphics, float width, float height, const ButtonLook& look) {
+  const FacePalette palette = PaletteFor(look);
+  graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  Gdiplus::RectF box(0.5f, 0.5f, width - 1.5f, height - 1.5f);
+  Gdiplus::GraphicsPath path;
+  AddRoundRect(path, box, kCornerRadius);
+  Gdiplus::LinearGradientBrush fill(Gdiplus::PointF(0, box.Y), Gdiplus::PointF(0, box.Y + box.Height),
+                                    Argb(palette.alpha, palette.top), Argb(palette.alpha, palette.bottom));
+  graphics.FillPath(&fill, &path);
+  if (!look.pressed && !look.disabled) {
+    // A soft gloss on the upper half.
+    Gdiplus::RectF gloss(box.X + 1, box.Y + 1, box.Width - 2, box.Height / 2 - 1);
+    Gdiplus::GraphicsPath glossPath;
+    AddRoundRect(glossPath, gloss, kCornerRadius - 1.0f);
+    Gdiplus::SolidBrush glossBrush(Gdiplus::Color(look.hot ? 40 : 28, 255, 255, 255));
+    graphics.FillPath(&glossBrush, &glossPath);
+  }
+  Gdiplus::Pen border(Argb(255, palette.border), 1.0f);
+  graphics.DrawPath(&border, &path);
+  if (look.focused && !look.disabled) {
+    Gdiplus::RectF ring(box.X + 2, box.Y + 2, box.Width - 4, box.Height - 4);
+    Gdiplus::GraphicsPath ringPath;
+    AddRoundRect(ringPath, ring, kCornerRadius - 1.0f);
+    Gdiplus::Pen ringPen(Gdiplus::Color(150, 0x22, 0xCA, 0xDD), 1.0f);
+    graphics.DrawPath(&ringPen, &ringPath);
+  }
+}
+
 }  // namespace
 
 const char* CaptionFonts::FaceName() {
-  static const char* const kCandidates[] = {"Microsoft YaHei", "WenQuanYi Micro Hei", "SimSun"};
-  for (const char* face : kCandidates) {
-    if (FaceInstalled(face)) return face;
-  }
-  return "";  // the font mapper's choice for GB2312
+  // Asked once: each question enumerates the system's fonts.
+  static const char* const chosen = [] {
+    static const char* const kCandidates[] = {"Microsoft YaHei", "WenQuanYi Micro Hei", "SimSun"};
+    for (const char* face : kCandidates) {
+      if (FaceInstalled(face)) return face;
+    }
+    return "";  // the font mapper's choice for GB2312
+  }();
+  return chosen;
 }
 
 CaptionFonts::CaptionFonts() {
@@ -78,14 +119,23 @@ CaptionFonts::CaptionFonts() {
 }
 
 HFONT CaptionFonts::Fit(HDC dc, const char* text, int maxWidth) const {
-  const int length = static_cast<int>(std::strlen(text));
-  for (const Font& font : fonts_) {
-    Selection select(dc, font.Get());
+  auto key = std::make_pair(std::string(text), maxWidth);
+  const auto known = fitted_.find(key);
+  if (known != fitted_.end()) return fonts_[known->second].Get();
+  const int length = static_cast<int>(key.first.size());
+  size_t chosen = fonts_.size() - 1;
+  for (size_t i = 0; i < fonts_.size(); ++i) {
+    Selection select(dc, fonts_[i].Get());
     SIZE size{};
     GetTextExtentPoint32A(dc, text, length, &size);
-    if (size.cx <= maxWidth) return font.Get();
+    if (size.cx <= maxWidth) {
+      chosen = i;
+      break;
+    }
   }
-  return fonts_.back().Get();
+  if (fitted_.size() >= 512) fitted_.clear();  // captions renamed over and over
+  fitted_.emplace(std::move(key), chosen);
+  return fonts_[chosen].Get();
 }
 
 int CaptionRoom(int buttonWidth) { return buttonWidth - 2 * kCaptionMargin; }
@@ -102,40 +152,67 @@ void DrawCentredCaption(HDC dc, const RECT& rect, const char* text, COLORREF col
 }
 
 void DrawButtonFace(HDC dc, const RECT& rect, const ButtonLook& look, const char* caption,
-                    const CaptionFonts& fonts) {
-  const FacePalette palette = PaletteFor(look);
-  const float width = static_cast<float>(rect.right - rect.left);
-  const float height = static_cast<float>(rect.bottom - rect.top);
-  {
-    Gdiplus::Graphics graphics(dc);
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    Gdiplus::RectF box(rect.left + 0.5f, rect.top + 0.5f, width - 1.5f, height - 1.5f);
-    Gdiplus::GraphicsPath path;
-    AddRoundRect(path, box, kCornerRadius);
-    Gdiplus::LinearGradientBrush fill(Gdiplus::PointF(0, box.Y), Gdiplus::PointF(0, box.Y + box.Height),
-                                      Argb(palette.alpha, palette.top), Argb(palette.alpha, palette.bottom));
-    graphics.FillPath(&fill, &path);
-    if (!look.pressed && !look.disabled) {
-      // A soft gloss on the upper half.
-      Gdiplus::RectF gloss(box.X + 1, box.Y + 1, box.Width - 2, box.Height / 2 - 1);
-      Gdiplus::GraphicsPath glossPath;
-      AddRoundRect(glossPath, gloss, kCornerRadius - 1.0f);
-      Gdiplus::SolidBrush glossBrush(Gdiplus::Color(look.hot ? 40 : 28, 255, 255, 255));
-      graphics.FillPath(&glossBrush, &glossPath);
-    }
-    Gdiplus::Pen border(Argb(255, palette.border), 1.0f);
-    graphics.DrawPath(&border, &path);
-    if (look.focused && !look.disabled) {
-      Gdiplus::RectF ring(box.X + 2, box.Y + 2, box.Width - 4, box.Height - 4);
-      Gdiplus::GraphicsPath ringPath;
-      AddRoundRect(ringPath, ring, kCornerRadius - 1.0f);
-      Gdiplus::Pen ringPen(Gdiplus::Color(150, 0x22, 0xCA, 0xDD), 1.0f);
-      graphics.DrawPath(&ringPen, &ringPath);
-    }
-  }
+                    const CaptionFonts& fonts, FaceCache& faces) {
+  faces.Draw(dc, rect, look);
   RECT textBox = rect;
   if (look.pressed) OffsetRect(&textBox, 1, 1);
-  DrawCentredCaption(dc, textBox, caption, palette.text, fonts);
+  DrawCentredCaption(dc, textBox, caption, PaletteFor(look).text, fonts);
+}
+
+// The face is painted by GDI+ onto a black and onto a white surface like the ones buttons are
+// painted on (so it is rasterised exactly as it would be in place); the difference between the two
+// gives each pixel's opacity, the black one its premultiplied colour.
+HBITMAP FaceCache::FaceFor(HDC compatible, int width, int height, const ButtonLook& look) {
+  const int key = LookKey(look);
+  for (const Face& face : faces_) {
+    if (face.width == width && face.height == height && face.look == key) return face.pixels.Get();
+  }
+  if (faces_.size() >= kMaxFaces) faces_.clear();  // buttons resized over and over
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const size_t count = static_cast<size_t>(width) * height;
+  std::vector<RGBQUAD> onBlack(count), onWhite(count);
+  const RECT all{0, 0, width, height};
+  for (auto [pixels, brush] : {std::pair{&onBlack, BLACK_BRUSH}, std::pair{&onWhite, WHITE_BRUSH}}) {
+    Canvas canvas(compatible, width, height);
+    FillRect(canvas.Dc(), &all, static_cast<HBRUSH>(GetStockObject(brush)));
+    {
+      Gdiplus::Graphics graphics(canvas.Dc());
+      PaintFace(graphics, static_cast<float>(width), static_cast<float>(height), look);
+    }
+    BITMAPINFO read = info;
+    if (!GetDIBits(canvas.Dc(), canvas.Bitmap(), 0, height, pixels->data(), &read, DIB_RGB_COLORS)) return nullptr;
+  }
+  void* bits = nullptr;
+  Bitmap face(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!face || !bits) return nullptr;
+  auto* out = static_cast<RGBQUAD*>(bits);
+  for (size_t i = 0; i < count; ++i) {
+    const RGBQUAD& b = onBlack[i];
+    const RGBQUAD& w = onWhite[i];
+    const int spread = (w.rgbRed - b.rgbRed + w.rgbGreen - b.rgbGreen + w.rgbBlue - b.rgbBlue + 1) / 3;
+    const BYTE alpha = static_cast<BYTE>(std::clamp(255 - spread, 0, 255));
+    out[i] = RGBQUAD{std::min(b.rgbBlue, alpha), std::min(b.rgbGreen, alpha), std::min(b.rgbRed, alpha), alpha};
+  }
+  faces_.push_back(Face{width, height, key, std::move(face)});
+  return faces_.back().pixels.Get();
+}
+
+void FaceCache::Draw(HDC dc, const RECT& rect, const ButtonLook& look) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return;
+  HBITMAP face = FaceFor(dc, width, height, look);
+  if (!face) return;
+  MemoryDc source(dc);
+  Selection select(source.Get(), face);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiAlphaBlend(dc, rect.left, rect.top, width, height, source.Get(), 0, 0, width, height, blend);
 }
 
 }  // namespace skin

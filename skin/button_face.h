@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <array>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gdi.h"
 
@@ -21,6 +25,9 @@ class CaptionFonts {
 
  private:
   std::array<Font, 4> fonts_;
+  // Measuring a caption takes a font selection and an extent per size tried; the answer depends
+  // only on the text and the room, so it is kept.
+  mutable std::map<std::pair<std::string, int>, size_t> fitted_;
 };
 
 struct ButtonLook {
@@ -33,9 +40,30 @@ struct ButtonLook {
 // The horizontal room a caption may use inside a button of the given width.
 int CaptionRoom(int buttonWidth);
 
+// Button faces without their captions, drawn with GDI+ once per size and look into premultiplied
+// 32-bit DIBs and alpha-blended over the backdrop after that: antialiased paths cost far more
+// than a blend, and a window's buttons come in a handful of sizes.
+class FaceCache {
+ public:
+  // Blends the face of a button of rect's size and the given look over the DC at rect.
+  void Draw(HDC dc, const RECT& rect, const ButtonLook& look);
+  size_t Count() const { return faces_.size(); }
+
+ private:
+  struct Face {
+    int width;
+    int height;
+    int look;
+    Bitmap pixels;
+  };
+  HBITMAP FaceFor(HDC compatible, int width, int height, const ButtonLook& look);
+
+  std::vector<Face> faces_;
+};
+
 // Draws a push button's face and centred caption over what the DC already holds at rect.
 void DrawButtonFace(HDC dc, const RECT& rect, const ButtonLook& look, const char* caption,
-                    const CaptionFonts& fonts);
+                    const CaptionFonts& fonts, FaceCache& faces);
 
 // Draws text centred in rect on one line, in the fitted font, transparent background.
 void DrawCentredCaption(HDC dc, const RECT& rect, const char* text, COLORREF colour,

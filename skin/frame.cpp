@@ -41,6 +41,10 @@ RECT RectIn(HWND child, HWND window) {
 }
 
 std::string WindowText(HWND window) {
+  // Most texts are short: one WM_GETTEXT into a buffer, and the length asked only for longer ones.
+  char shortText[128];
+  const int length = GetWindowTextA(window, shortText, sizeof shortText);
+  if (length < static_cast<int>(sizeof shortText) - 1) return std::string(shortText, length);
   std::string text(GetWindowTextLengthA(window) + 1, '\0');
   text.resize(GetWindowTextA(window, &text[0], static_cast<int>(text.size())));
   return text;
@@ -83,7 +87,7 @@ void BlendColour(HDC dc, const RECT& rect, COLORREF colour, BYTE opacity) {
   MemoryDc source(dc);
   Selection select(source.Get(), dot.Get());
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, 0};
-  AlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source.Get(), 0, 0, 1, 1,
+  GdiAlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source.Get(), 0, 0, 1, 1,
              blend);
 }
 
@@ -117,7 +121,6 @@ Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON s
   SetPropA(window_, kFrameProperty, this);
   SetWindowSubclass(window_, WindowProc, kWindowSubclass, reinterpret_cast<DWORD_PTR>(this));
   DressChildren();
-  RebuildBackdrop();
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
@@ -146,7 +149,7 @@ void Frame::AddPanel(HWND container, COLORREF colour, BYTE opacity) {
   Undress(container);
   panels_.push_back(Panel{container, colour, opacity});
   SetWindowSubclass(container, PanelProc, kPanelSubclass, reinterpret_cast<DWORD_PTR>(this));
-  RebuildBackdrop();
+  backdropStale_ = true;
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
@@ -197,7 +200,11 @@ bool Frame::IsDressedButton(HWND window) const {
   return std::find(buttons_.begin(), buttons_.end(), window) != buttons_.end();
 }
 
-void Frame::RebuildBackdrop() {
+// The backdrop is built when something first paints with it, not on every change before that:
+// the program adds its panels one by one while the window is still hidden.
+void Frame::EnsureBackdrop() const {
+  if (!backdropStale_) return;
+  backdropStale_ = false;
   RECT client{};
   GetClientRect(window_, &client);
   WindowDc screen(window_);
@@ -236,6 +243,7 @@ void Frame::RebuildBackdrop() {
 }
 
 void Frame::PaintBackdropUnder(HWND child, HDC dc) const {
+  EnsureBackdrop();
   POINT origin{0, 0};
   MapWindowPoints(child, window_, &origin, 1);
   RECT client{};
@@ -302,11 +310,15 @@ void Frame::InvalidateCaption() {
 }
 
 void Frame::OnPaint() {
+  EnsureBackdrop();
   PaintDc paint(window_);
   RECT client{};
   GetClientRect(window_, &client);
-  Canvas canvas(paint.Get(), client.right, client.bottom);
-  BitBlt(canvas.Dc(), 0, 0, client.right, client.bottom, backdropDc_, 0, 0, SRCCOPY);
+  // Below the caption bar the window shows the backdrop as it is; only the bar is composed.
+  BitBlt(paint.Get(), 0, captionHeight_, client.right, client.bottom - captionHeight_, backdropDc_, 0,
+         captionHeight_, SRCCOPY);
+  Canvas canvas(paint.Get(), client.right, captionHeight_);
+  BitBlt(canvas.Dc(), 0, 0, client.right, captionHeight_, backdropDc_, 0, 0, SRCCOPY);
   DrawCaption(canvas.Dc());
   canvas.CopyTo(paint.Get());
 }
@@ -369,16 +381,23 @@ void Frame::OnCaptureChanged(HWND newCapture) {
 bool Frame::OnDrawItem(const DRAWITEMSTRUCT& item) {
   if (item.CtlType != ODT_BUTTON || !IsDressedButton(item.hwndItem)) return false;
   const RECT& rect = item.rcItem;
-  Canvas canvas(item.hDC, rect.right - rect.left, rect.bottom - rect.top);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  // One scratch surface for every button, made again only when a bigger button comes.
+  if (!buttonCanvas_ || buttonCanvas_->Width() < width || buttonCanvas_->Height() < height) {
+    buttonCanvas_ = std::make_unique<Canvas>(item.hDC, std::max(width, buttonCanvas_ ? buttonCanvas_->Width() : 0),
+                                             std::max(height, buttonCanvas_ ? buttonCanvas_->Height() : 0));
+  }
+  const Canvas& canvas = *buttonCanvas_;
   PaintBackdropUnder(item.hwndItem, canvas.Dc());
   ButtonLook look;
   look.hot = GetPropA(item.hwndItem, kHotProperty) != nullptr;
   look.pressed = (item.itemState & ODS_SELECTED) != 0;
   look.focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
   look.disabled = (item.itemState & ODS_DISABLED) != 0;
-  const RECT face{0, 0, canvas.Width(), canvas.Height()};
-  DrawButtonFace(canvas.Dc(), face, look, WindowText(item.hwndItem).c_str(), fonts_);
-  canvas.CopyTo(item.hDC, rect.left, rect.top);
+  const RECT face{0, 0, width, height};
+  DrawButtonFace(canvas.Dc(), face, look, WindowText(item.hwndItem).c_str(), fonts_, faces_);
+  BitBlt(item.hDC, rect.left, rect.top, width, height, canvas.Dc(), 0, 0, SRCCOPY);
   return true;
 }
 
@@ -388,6 +407,7 @@ LRESULT Frame::OnCtlColorStatic(HDC dc, HWND child, WPARAM wParam, LPARAM lParam
     SetTextColor(dc, kLabelTextColour);
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
   }
+  if (IsClass(child, TRACKBAR_CLASSA)) EnsureBackdrop();
   if (IsClass(child, TRACKBAR_CLASSA) && backdropBrush_) {
     // The slider fills its background with this brush; align the backdrop with the slider.
     POINT origin{0, 0};
@@ -399,7 +419,7 @@ LRESULT Frame::OnCtlColorStatic(HDC dc, HWND child, WPARAM wParam, LPARAM lParam
 }
 
 void Frame::OnSize() {
-  RebuildBackdrop();
+  backdropStale_ = true;
   InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -413,10 +433,17 @@ void Frame::OnNcDestroy() {
 // siblings that lie over them alone whatever their z-order.
 void Frame::OnPanelPaint(HWND panel, HDC target) {
   const int saved = SaveDC(target);
-  for (HWND sibling = GetWindow(GetParent(panel), GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+  // A panel that clips its siblings has those above it clipped already; only the ones below it
+  // (and, without the style, all of them) are left to exclude.
+  const bool clipsSiblings = (GetWindowLongA(panel, GWL_STYLE) & WS_CLIPSIBLINGS) != 0;
+  HWND first = clipsSiblings ? GetWindow(panel, GW_HWNDNEXT) : GetWindow(GetParent(panel), GW_CHILD);
+  RECT area{};
+  GetClientRect(panel, &area);
+  for (HWND sibling = first; sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
     if (sibling == panel || !IsWindowVisible(sibling)) continue;
     const RECT rect = RectIn(sibling, panel);
-    ExcludeClipRect(target, rect.left, rect.top, rect.right, rect.bottom);
+    RECT overlap{};
+    if (IntersectRect(&overlap, &rect, &area)) ExcludeClipRect(target, rect.left, rect.top, rect.right, rect.bottom);
   }
   PaintBackdropUnder(panel, target);
   RestoreDC(target, saved);

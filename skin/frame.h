@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "button_face.h"
@@ -71,7 +72,7 @@ class Frame {
 
   void DressChildren();
   void Undress(HWND child);
-  void RebuildBackdrop();
+  void EnsureBackdrop() const;
   void DrawCaption(HDC dc) const;
   CaptionButton ButtonAt(POINT) const;
   void SetCaptionState(CaptionButton hot, CaptionButton pressed);
@@ -87,15 +88,18 @@ class Frame {
   Bitmap picture_;
   SIZE pictureSize_{};
   CaptionFonts fonts_;
+  FaceCache faces_;
   std::vector<Panel> panels_;
   std::vector<HWND> labels_;
   std::vector<HWND> buttons_;
   // The backdrop: picture, caption band and panels at client size, and a pattern brush of it for
-  // controls that fill their background with the brush their parent gives them.
-  HDC backdropDc_ = nullptr;
-  Bitmap backdrop_;
-  HGDIOBJ backdropPrevious_ = nullptr;
-  Brush backdropBrush_;
+  // controls that fill their background with the brush their parent gives them. Built on first use.
+  mutable bool backdropStale_ = true;
+  mutable HDC backdropDc_ = nullptr;
+  mutable Bitmap backdrop_;
+  mutable HGDIOBJ backdropPrevious_ = nullptr;
+  mutable Brush backdropBrush_;
+  std::unique_ptr<Canvas> buttonCanvas_;
   CaptionButton hotButton_ = CaptionButton::None;
   CaptionButton pressedButton_ = CaptionButton::None;
   bool trackingLeave_ = false;

@@ -49,4 +49,8 @@ class GdiplusSession {
 // GDI+ must be running.
 Bitmap DecodePicture(const void* bytes, size_t size);
 
+// The embedded background picture (BackgroundJpeg) as a bitmap, from its pixels decoded at build
+// time; no GDI+ needed.
+Bitmap BackgroundBitmap();
+
 }  // namespace skin

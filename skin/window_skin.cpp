@@ -10,10 +10,29 @@ namespace skin {
 
 extern const unsigned char kBackgroundJpeg[];
 extern const size_t kBackgroundJpegSize;
+extern const unsigned char kBackgroundPixels[];
+extern const int kBackgroundPixelsWidth;
+extern const int kBackgroundPixelsHeight;
 
 const void* BackgroundJpeg(size_t* bytes) {
   if (bytes) *bytes = kBackgroundJpegSize;
   return kBackgroundJpeg;
+}
+
+Bitmap BackgroundBitmap() {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kBackgroundPixelsWidth;
+  info.bmiHeader.biHeight = -kBackgroundPixelsHeight;  // rows are stored top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) return Bitmap();
+  const size_t stride = (static_cast<size_t>(kBackgroundPixelsWidth) * 3 + 3) / 4 * 4;
+  CopyMemory(bits, kBackgroundPixels, stride * kBackgroundPixelsHeight);
+  return bitmap;
 }
 
 namespace {
@@ -81,7 +100,12 @@ bool WindowSkin::SkinTopLevel(HWND window, int captionHeight, const void* jpeg, 
   frames.erase(std::remove_if(frames.begin(), frames.end(), [](const auto& frame) { return !frame->Window(); }),
                frames.end());
   Bitmap picture;
-  if (state_->gdiplus.Start()) picture = DecodePicture(jpeg, jpegBytes);
+  const bool gdiplus = state_->gdiplus.Start();
+  if (jpeg == kBackgroundJpeg && jpegBytes == kBackgroundJpegSize) {
+    picture = BackgroundBitmap();  // decoded when the program was built
+  } else if (gdiplus) {
+    picture = DecodePicture(jpeg, jpegBytes);
+  }
   frames.push_back(std::make_unique<Frame>(window, captionHeight, std::move(picture), state_->icon,
                                            state_->smallIcon.Get(), option));
   return true;
