@@ -47,7 +47,6 @@ class FaceCache {
  public:
   // Blends the face of a button of rect's size and the given look over the DC at rect.
   void Draw(HDC dc, const RECT& rect, const ButtonLook& look);
-  size_t Count() const { return faces_.size(); }
 
  private:
   struct Face {

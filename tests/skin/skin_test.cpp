@@ -3,8 +3,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "button_face.h"
 #include "gdiplus_session.h"
@@ -39,6 +42,39 @@ LPARAM ScreenPoint(HWND window, int x, int y) {
 void Click(HWND window, int x, int y, UINT down = WM_LBUTTONDOWN) {
   SendMessageA(window, down, MK_LBUTTON, ClientPoint(x, y));
   SendMessageA(window, WM_LBUTTONUP, 0, ClientPoint(x, y));
+}
+
+// A bitmap's or a window's pixels as 32-bit top-down rows.
+std::vector<DWORD> PixelsOf(HDC dc, HBITMAP bitmap, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
+  if (!GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS)) pixels.clear();
+  for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;
+  return pixels;
+}
+
+// What a window shows, once it has painted everything pending.
+std::vector<DWORD> Shown(HWND window) {
+  UpdateWindow(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  HDC windowDc = GetDC(window);
+  HDC copyDc = CreateCompatibleDC(windowDc);
+  HBITMAP copy = CreateCompatibleBitmap(windowDc, client.right, client.bottom);
+  HGDIOBJ previous = SelectObject(copyDc, copy);
+  BitBlt(copyDc, 0, 0, client.right, client.bottom, windowDc, 0, 0, SRCCOPY);
+  SelectObject(copyDc, previous);
+  std::vector<DWORD> pixels = PixelsOf(copyDc, copy, client.right, client.bottom);
+  DeleteObject(copy);
+  DeleteDC(copyDc);
+  ReleaseDC(window, windowDc);
+  return pixels;
 }
 
 // One shown, skinned host for the whole suite: showing a window under Wine takes a while. Each
@@ -308,6 +344,54 @@ TEST_F(SkinnedHost, RepaintingLeaksNoGdiObjects) {
   EXPECT_LE(after, before + 2) << "before " << before << ", after " << after;
 }
 
+// The upper rows of a button, above its caption: its face alone.
+std::vector<DWORD> FaceRows(HWND button) {
+  RECT client{};
+  GetClientRect(button, &client);
+  const std::vector<DWORD> pixels = Shown(button);
+  const size_t rows = std::min<size_t>(6, pixels.size() / std::max<LONG>(client.right, 1));
+  return std::vector<DWORD>(pixels.begin(), pixels.begin() + rows * client.right);
+}
+
+// Button faces are drawn once per size and look and reused: every look must still show, and
+// going back to a look must show exactly what it showed before.
+TEST_F(SkinnedHost, ButtonLooksFollowHoverAndPress) {
+  HWND button = host.effectButtons[3];
+  const std::vector<DWORD> idle = FaceRows(button);
+  ASSERT_FALSE(idle.empty());
+  SendMessageA(button, WM_MOUSEMOVE, 0, ClientPoint(5, 5));
+  const std::vector<DWORD> hot = FaceRows(button);
+  SendMessageA(button, BM_SETSTATE, TRUE, 0);
+  const std::vector<DWORD> pressed = FaceRows(button);
+  SendMessageA(button, BM_SETSTATE, FALSE, 0);
+  const std::vector<DWORD> hotAgain = FaceRows(button);
+  SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+  const std::vector<DWORD> idleAgain = FaceRows(button);
+  EXPECT_NE(hot, idle);
+  EXPECT_NE(pressed, hot);
+  EXPECT_NE(pressed, idle);
+  EXPECT_EQ(hotAgain, hot);
+  EXPECT_EQ(idleAgain, idle);
+  // The disabled button, of the same size, has a face of its own.
+  EXPECT_NE(FaceRows(host.disabledButton), idle);
+}
+
+// A caption changed while the program runs is what the button shows at once.
+TEST_F(SkinnedHost, ButtonShowsItsCaptionWhenItChanges) {
+  HWND button = host.effectButtons[0];
+  const std::vector<DWORD> before = Shown(button);
+  SetWindowTextA(button, "打呼噜");
+  const std::vector<DWORD> renamed = Shown(button);
+  SetWindowTextA(button, "AK47开枪");
+  const std::vector<DWORD> renamedAgain = Shown(button);
+  SetWindowTextA(button, "群众笑声");
+  const std::vector<DWORD> restored = Shown(button);
+  EXPECT_NE(renamed, before);
+  EXPECT_NE(renamedAgain, renamed);
+  EXPECT_NE(renamedAgain, before);
+  EXPECT_EQ(restored, before);
+}
+
 // Captions of up to six Chinese characters fit a 64-pixel button on one line.
 TEST(CaptionFonts, CaptionsFitTheirButtons) {
   skin::GdiplusSession gdiplus(skin::GdiplusEntryPoints::System());
@@ -356,6 +440,41 @@ TEST(Background, IsA470By610Jpeg) {
   GetObjectA(picture.Get(), sizeof info, &info);
   EXPECT_EQ(info.bmWidth, 470);
   EXPECT_EQ(info.bmHeight, 610);
+}
+
+// The program shows the background from pixels decoded when it was built; they must be the
+// JPEG's (decoders may round a channel differently by one).
+TEST(Background, BuiltInPixelsAreTheJpegs) {
+  size_t bytes = 0;
+  const void* jpeg = skin::BackgroundJpeg(&bytes);
+  skin::GdiplusSession gdiplus(skin::GdiplusEntryPoints::System());
+  ASSERT_TRUE(gdiplus.Start());
+  skin::Bitmap decoded = skin::DecodePicture(jpeg, bytes);
+  skin::Bitmap builtIn = skin::BackgroundBitmap();
+  ASSERT_TRUE(decoded);
+  ASSERT_TRUE(builtIn);
+  BITMAP info{};
+  GetObjectA(builtIn.Get(), sizeof info, &info);
+  ASSERT_EQ(info.bmWidth, 470);
+  ASSERT_EQ(info.bmHeight, 610);
+  HDC screen = GetDC(nullptr);
+  const std::vector<DWORD> expected = PixelsOf(screen, decoded.Get(), 470, 610);
+  const std::vector<DWORD> got = PixelsOf(screen, builtIn.Get(), 470, 610);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(got.size(), expected.size());
+  ASSERT_FALSE(got.empty());
+  size_t mismatches = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      const int a = static_cast<int>((got[i] >> shift) & 0xFF);
+      const int b = static_cast<int>((expected[i] >> shift) & 0xFF);
+      if (std::abs(a - b) > 1 && mismatches++ < 5) {
+        ADD_FAILURE() << "pixel " << i % 470 << "," << i / 470 << ": 0x" << std::hex << got[i] << " instead of 0x"
+                      << expected[i];
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
 }
 
 // Records the GDI+ start-up and shut-down calls instead of making them.
