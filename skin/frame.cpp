@@ -30,6 +30,12 @@ bool IsClass(HWND window, const char* className) {
   return lstrcmpiA(name, className) == 0;
 }
 
+bool IsPlainPushButton(HWND window) {
+  if (!IsClass(window, "Button")) return false;
+  const LONG type = GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
 POINT PointFrom(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 // A child's rectangle in the client coordinates of another window.
@@ -161,15 +167,34 @@ void Frame::AddTransparentLabel(HWND label) {
 }
 
 // Push buttons become owner-drawn; their text stays their caption and their clicks stay theirs.
+// Hidden ones (the other pages' many buttons) are left for when they are about to show.
 void Frame::DressChildren() {
   for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsClass(child, "Button")) continue;
-    const LONG style = GetWindowLongA(child, GWL_STYLE);
-    const LONG type = style & BS_TYPEMASK;
-    if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) continue;
-    SetWindowLongA(child, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
-    buttons_.push_back(child);
-    SetWindowSubclass(child, ButtonProc, kButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
+    if (!IsPlainPushButton(child)) continue;
+    if (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) {
+      DressButton(child);
+    } else {
+      hiddenButtons_.push_back(child);
+    }
+  }
+}
+
+void Frame::DressButton(HWND button) {
+  const LONG style = GetWindowLongA(button, GWL_STYLE);
+  SetWindowLongA(button, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
+  buttons_.push_back(button);
+  SetWindowSubclass(button, ButtonProc, kButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void Frame::DressHiddenButtons() {
+  std::vector<HWND> waiting;
+  waiting.swap(hiddenButtons_);
+  for (HWND button : waiting) {
+    // Still ours and still plain (it may have gone, or been changed, while it waited).
+    if (IsWindow(button) && GetParent(button) == window_ && !IsDressedButton(button) && IsPlainPushButton(button)) {
+      DressButton(button);
+      InvalidateRect(button, nullptr, FALSE);
+    }
   }
 }
 
@@ -500,6 +525,14 @@ LRESULT CALLBACK Frame::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
       break;
     case WM_DRAWITEM:
       if (frame->OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_CTLCOLORBTN:
+      // A button left plain while hidden is painting: it was shown some other way than by the
+      // page strip. Dress the waiting ones; this one paints again, owner-drawn.
+      if (std::find(frame->hiddenButtons_.begin(), frame->hiddenButtons_.end(), reinterpret_cast<HWND>(lParam)) !=
+          frame->hiddenButtons_.end()) {
+        frame->DressHiddenButtons();
+      }
       break;
     case WM_CTLCOLORSTATIC:
       return frame->OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), wParam,

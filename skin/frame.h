@@ -31,6 +31,10 @@ class Frame {
   void AddTransparentLabel(HWND label);
   const CaptionFonts& Fonts() const { return fonts_; }
 
+  // Dresses the push buttons that were hidden when the window was dressed; the page strip calls
+  // this before the program shows another page.
+  void DressHiddenButtons();
+
   // Copies the backdrop under a descendant's client area into dc (at 0,0).
   void PaintBackdropUnder(HWND child, HDC dc) const;
   // The caption buttons the window's styles allow, right to left, in client coordinates.
@@ -71,6 +75,7 @@ class Frame {
   void OnButtonMouseLeave(HWND button);
 
   void DressChildren();
+  void DressButton(HWND button);
   void Undress(HWND child);
   void EnsureBackdrop() const;
   void DrawCaption(HDC dc) const;
@@ -92,6 +97,7 @@ class Frame {
   std::vector<Panel> panels_;
   std::vector<HWND> labels_;
   std::vector<HWND> buttons_;
+  std::vector<HWND> hiddenButtons_;  // plain push buttons waiting to be dressed
   // The backdrop: picture, caption band and panels at client size, and a pattern brush of it for
   // controls that fill their background with the brush their parent gives them. Built on first use.
   mutable bool backdropStale_ = true;

@@ -104,6 +104,8 @@ void PageStrip::State::Choose(int item) {
   if (item < 1 || item > static_cast<int>(titles.size())) return;
   selected = item;
   Redraw();
+  // The buttons of the page about to show were left plain while hidden.
+  if (Frame* frame = Frame::Of(label)) frame->DressHiddenButtons();
   if (callback) callback(item);
 }
 

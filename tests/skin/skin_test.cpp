@@ -392,6 +392,41 @@ TEST_F(SkinnedHost, ButtonShowsItsCaptionWhenItChanges) {
   EXPECT_EQ(restored, before);
 }
 
+// The page strip's callback stands for the program showing the chosen page's buttons.
+HWND stripPageButton = nullptr;
+void ShowStripPageButton(int) { ShowWindow(stripPageButton, SW_SHOWNA); }
+
+LONG ButtonType(HWND button) { return GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK; }
+
+// Buttons hidden when the window is dressed (the other pages') look like the rest once shown,
+// whether the program shows one itself or the page strip's page change does.
+TEST(HiddenButtons, AreDressedWhenShown) {
+  TestHost host;
+  const DWORD hidden = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON;
+  stripPageButton = CreateWindowExA(0, "Button", "掌声", hidden, 24, 168, 64, 32, host.main, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
+  HWND shownDirectly = CreateWindowExA(0, "Button", "欢呼", hidden, 96, 168, 64, 32, host.main, nullptr,
+                                       GetModuleHandleA(nullptr), nullptr);
+  host.Skin(ShowStripPageButton);
+  host.Show();
+  const COLORREF grey = GetSysColor(COLOR_BTNFACE);
+  const auto expectDressed = [grey](HWND button, const char* how) {
+    ASSERT_TRUE(IsWindowVisible(button)) << how;
+    EXPECT_EQ(ButtonType(button), BS_OWNERDRAW) << how;
+    const std::vector<DWORD> face = FaceRows(button);
+    ASSERT_GT(face.size(), 64u * 4) << how;
+    const DWORD middle = face[64 * 4 + 32];  // row 4, in the face's gloss
+    EXPECT_NE(RGB(GetBValue(middle), GetGValue(middle), GetRValue(middle)), grey) << how;
+  };
+  ShowWindow(shownDirectly, SW_SHOWNA);
+  Pump();
+  expectDressed(shownDirectly, "shown directly");
+  host.pageStrip->Select(2);
+  Pump();
+  expectDressed(stripPageButton, "shown by the strip's page change");
+  stripPageButton = nullptr;
+}
+
 // Captions of up to six Chinese characters fit a 64-pixel button on one line.
 TEST(CaptionFonts, CaptionsFitTheirButtons) {
   skin::GdiplusSession gdiplus(skin::GdiplusEntryPoints::System());
