@@ -102,56 +102,58 @@ bool PngLayerWindow::SetBackImage(GdipImagePtr image) {
 void PngLayerWindow::Redraw() {
   WindowSize size;
   if (!OuterSize(window_, &size)) return;
+  GdipImagePtr composite = Compose(BackImage(window_), size.width, size.height);
+  if (composite) Present(window_, static_cast<Gdiplus::GpBitmap*>(composite.get()));
+}
+
+GdipImagePtr PngLayerWindow::Compose(Gdiplus::GpImage* back, int width, int height) {
+  // Made without pixel data, the bitmap starts zeroed (all transparent): nothing to clear first.
   Gdiplus::GpBitmap* raw_composite = nullptr;
-  if (gp::GdipCreateBitmapFromScan0(size.width, size.height, 0, PixelFormat32bppARGB, nullptr, &raw_composite) !=
+  if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &raw_composite) !=
       Gdiplus::Ok) {
-    return;
+    return nullptr;
   }
   GdipImagePtr composite(raw_composite);
-  Gdiplus::GpGraphics* raw_graphics = nullptr;
-  if (gp::GdipGetImageGraphicsContext(composite.get(), &raw_graphics) != Gdiplus::Ok) return;
-  GdipGraphicsPtr graphics(raw_graphics);
-  gp::GdipGraphicsClear(graphics.get(), 0x00000000);
-  if (Gdiplus::GpImage* back = BackImage(window_)) {
-    gp::GdipDrawImageRectI(graphics.get(), back, 0, 0, size.width, size.height);
+  if (back) {
+    Gdiplus::GpGraphics* raw_graphics = nullptr;
+    if (gp::GdipGetImageGraphicsContext(composite.get(), &raw_graphics) != Gdiplus::Ok) return nullptr;
+    GdipGraphicsPtr graphics(raw_graphics);
+    gp::GdipDrawImageRectI(graphics.get(), back, 0, 0, width, height);
   }
-  graphics.reset();
-  Present(window_, raw_composite);
+  return composite;
 }
 
 void PngLayerWindow::Present(HWND window, Gdiplus::GpBitmap* composite) {
-  WindowSize size;
-  if (!OuterSize(window, &size)) return;
-  WindowDc window_dc(window);
-  if (!window_dc.get()) return;
-  MemoryDc memory_dc(window_dc.get());
+  UINT width = 0, height = 0;
+  gp::GdipGetImageWidth(composite, &width);
+  gp::GdipGetImageHeight(composite, &height);
+  if (width == 0 || height == 0) return;
+  // A screen-compatible DC is all the DIB and UpdateLayeredWindow need; the window's own DC adds nothing.
+  MemoryDc memory_dc(nullptr);
   if (!memory_dc.get()) return;
 
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = size.width;
-  info.bmiHeader.biHeight = size.height;  // bottom-up
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  info.bmiHeader.biSizeImage = size.width * size.height * 32 / 8;
+  info.bmiHeader.biSizeImage = width * height * 32 / 8;
   void* bits = nullptr;
-  GdiObject dib(CreateDIBSection(window_dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  GdiObject dib(CreateDIBSection(memory_dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib.get()) return;
   SelectedObject selected(memory_dc.get(), dib.get());
   {
     Gdiplus::GpGraphics* raw_graphics = nullptr;
     if (gp::GdipCreateFromHDC(memory_dc.get(), &raw_graphics) != Gdiplus::Ok) return;
     GdipGraphicsPtr graphics(raw_graphics);
-    UINT width = 0, height = 0;
-    gp::GdipGetImageWidth(composite, &width);
-    gp::GdipGetImageHeight(composite, &height);
     gp::GdipDrawImageRectI(graphics.get(), composite, 0, 0, width, height);
   }
-  SIZE extent = {size.width, size.height};
+  SIZE extent = {static_cast<LONG>(width), static_cast<LONG>(height)};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(window, window_dc.get(), nullptr, &extent, memory_dc.get(), &source, 0, &blend, ULW_ALPHA);
+  UpdateLayeredWindow(window, nullptr, nullptr, &extent, memory_dc.get(), &source, 0, &blend, ULW_ALPHA);
 }
 
 Gdiplus::GpImage* PngLayerWindow::BackImage(HWND window) {
@@ -160,16 +162,16 @@ Gdiplus::GpImage* PngLayerWindow::BackImage(HWND window) {
 
 bool PngLayerWindow::IsTransparentAt(HWND window, POINT screen_point) {
   Gdiplus::GpImage* image = BackImage(window);
-  WindowSize size;
-  if (!image || !OuterSize(window, &size)) return true;  // nothing presented yet
   RECT r;
-  GetWindowRect(window, &r);
+  if (!image || !GetWindowRect(window, &r)) return true;  // nothing presented yet
+  const long long window_width = r.right - r.left, window_height = r.bottom - r.top;
+  if (window_width <= 0 || window_height <= 0) return true;
   UINT width = 0, height = 0;
   gp::GdipGetImageWidth(image, &width);
   gp::GdipGetImageHeight(image, &height);
   // The picture is stretched to the window: map the point back onto the image.
-  int x = static_cast<int>(static_cast<long long>(screen_point.x - r.left) * width / size.width);
-  int y = static_cast<int>(static_cast<long long>(screen_point.y - r.top) * height / size.height);
+  int x = static_cast<int>(static_cast<long long>(screen_point.x - r.left) * width / window_width);
+  int y = static_cast<int>(static_cast<long long>(screen_point.y - r.top) * height / window_height);
   if (x < 0 || y < 0 || x >= static_cast<int>(width) || y >= static_cast<int>(height)) return true;
   Gdiplus::ARGB pixel = 0;
   if (gp::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(image), x, y, &pixel) != Gdiplus::Ok) return false;

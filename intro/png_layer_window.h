@@ -27,6 +27,10 @@ class PngLayerWindow {
   // Composes the background stretched to the window's outer size and presents it.
   void Redraw();
 
+  // A new width x height bitmap with `back` (if any) drawn stretched over it; null if GDI+ fails.
+  static GdipImagePtr Compose(Gdiplus::GpImage* back, int width, int height);
+
+  // Makes the composite, at its own size, the layered window's picture.
   static void Present(HWND window, Gdiplus::GpBitmap* composite);
 
   // The image held by the window's background property, or null.

@@ -47,22 +47,6 @@ class GlobalBlock {
   HGLOBAL block_;
 };
 
-// The device context of a window, from GetDC.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ~WindowDc() {
-    if (dc_) ReleaseDC(window_, dc_);
-  }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
 // A memory device context from CreateCompatibleDC.
 class MemoryDc {
  public:

@@ -162,6 +162,63 @@ TEST(PngLayerWindowShow, ImageIsStretchedToTheWindowsOuterSize) {
   }
 }
 
+// Pixels inside [left, right) x [top, bottom) of the bitmap whose alpha is not `alpha`; -1 if unreadable.
+int PixelsWithOtherAlpha(Gdiplus::GpImage* image, int left, int top, int right, int bottom, BYTE alpha) {
+  Gdiplus::GpRect area(left, top, right - left, bottom - top);
+  Gdiplus::BitmapData data = {};
+  auto* bitmap = static_cast<Gdiplus::GpBitmap*>(image);
+  if (gp::GdipBitmapLockBits(bitmap, &area, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+      Gdiplus::Ok) {
+    return -1;
+  }
+  int other = 0;
+  for (UINT y = 0; y < data.Height; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    for (UINT x = 0; x < data.Width; ++x) other += (row[x] >> 24) != alpha;
+  }
+  gp::GdipBitmapUnlockBits(bitmap, &data);
+  return other;
+}
+
+TEST(PngLayerWindowCompose, TransparentPixelsOfTheImageStayTransparent) {
+  StartGdiplusOnce();
+  const int w = IntroPlayer::kWidth, h = IntroPlayer::kHeight;
+  // Opaque composites made and freed first: a new bitmap that reused their memory without zeroing it
+  // would show red where the next image is transparent.
+  std::vector<BYTE> opaque = MakePng(w, h, kRed, kRed);
+  for (int i = 0; i < 3; ++i) {
+    GdipImagePtr image = PngLayerWindow::DecodePng(opaque.data(), opaque.size());
+    ASSERT_NE(image, nullptr);
+    GdipImagePtr composite = PngLayerWindow::Compose(image.get(), w, h);
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(PixelsWithOtherAlpha(composite.get(), 0, 0, w, h, 0xFF), 0) << "opaque composite " << i;
+  }
+
+  GdipImagePtr empty = PngLayerWindow::Compose(nullptr, w, h);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(PixelsWithOtherAlpha(empty.get(), 0, 0, w, h, 0), 0) << "a composite with no image is not all clear";
+
+  // Top-left quarter fully transparent, the rest opaque green; drawn 1:1 (as the intro's frames are) and stretched.
+  struct Case {
+    int width, height;
+  };
+  const Case cases[] = {{w, h}, {100, 60}};
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    std::vector<BYTE> png = MakePng(cases[i].width, cases[i].height, 0x00000000, kGreen);
+    GdipImagePtr image = PngLayerWindow::DecodePng(png.data(), png.size());
+    ASSERT_NE(image, nullptr) << "row " << i;
+    GdipImagePtr composite = PngLayerWindow::Compose(image.get(), w, h);
+    ASSERT_NE(composite, nullptr) << "row " << i;
+    // Clear of the blended seam where the quarter meets the green, and of the stretch's soft outer border.
+    EXPECT_EQ(PixelsWithOtherAlpha(composite.get(), 0, 0, w / 2 - 12, h / 2 - 12, 0), 0) << "row " << i;
+    EXPECT_EQ(PixelsWithOtherAlpha(composite.get(), w / 2 + 12, h / 2 + 12, w - 25, h - 25, 0xFF), 0)
+        << "row " << i;
+    Gdiplus::ARGB green = 0;
+    gp::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(composite.get()), w * 3 / 4, h * 3 / 4, &green);
+    EXPECT_EQ(green, kGreen) << "row " << i;
+  }
+}
+
 // Bytes in use on all of the process's heaps (GDI+ keeps image pixels there).
 size_t HeapBytesInUse() {
   HANDLE heaps[64];
