@@ -21,9 +21,15 @@ struct OutputFormat {
   uint32_t latencyFrames = 0;
 };
 
-// Fills `frames` interleaved float frames; runs on the backend's own thread. False when
-// nothing is playing: the output may then rest until woken.
-using RenderFn = bool (*)(void* context, float* out, size_t frames);
+// What an output plays; both functions run on the backend's own thread.
+struct MixSource {
+  // Fills `frames` interleaved float frames. False when nothing is playing (the frames are
+  // silence): the output may then rest until woken.
+  bool (*render)(void* context, float* out, size_t frames);
+  // The frames of the last render are now in the device's buffer.
+  void (*written)(void* context);
+  void* context;
+};
 
 // Each backend's own state derives from this.
 struct BackendDevice {
@@ -34,11 +40,11 @@ struct Backend {
   const char* name;
   // `rate` is the caller's wish; a backend with its own mix rate may ignore it.
   // nullptr on failure.
-  BackendDevice* (*init)(const OutputDevice& device, uint32_t rate, RenderFn render, void* context,
-                         OutputFormat* format);
+  BackendDevice* (*init)(const OutputDevice& device, uint32_t rate, MixSource source, OutputFormat* format);
   bool (*start)(BackendDevice* device);
   void (*stop)(BackendDevice* device);
-  // Something started playing: a resting output resumes rendering at once.
+  // Something started playing: the output writes it into whatever room its buffer has at
+  // once, without waiting for the next period.
   void (*wake)(BackendDevice* device);
   void (*uninit)(BackendDevice* device);  // stops first when running; frees the state
 };

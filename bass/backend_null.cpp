@@ -46,21 +46,21 @@ void NullDevice::Run() {
     }
     // Catch up whole periods so the clock never drifts, whatever the wake-up jitter.
     while (running && !resting && Clock::now() >= next) {
-      resting = !render(context, scratch.data(), format.periodFrames);
+      resting = !Render(scratch.data(), format.periodFrames);
+      Written();
       next += period;
     }
   }
 }
 
-BackendDevice* NullInit(const OutputDevice&, uint32_t rate, RenderFn render, void* context, OutputFormat* format) {
+BackendDevice* NullInit(const OutputDevice&, uint32_t rate, MixSource source, OutputFormat* format) {
   auto dev = std::make_unique<NullDevice>();
   if (!dev->Ready()) return nullptr;
   dev->format.rate = rate;
   dev->format.channels = 2;
   dev->format.periodFrames = rate * kPeriodMs / 1000;
   dev->format.latencyFrames = dev->format.periodFrames;
-  dev->render = render;
-  dev->context = context;
+  dev->source = source;
   *format = dev->format;
   NullDevice* raw = dev.get();
   dev->thread = std::thread([raw] { raw->Run(); });

@@ -6,6 +6,7 @@
 #include <mmreg.h>
 #include <ksmedia.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "backend.h"
@@ -68,9 +69,14 @@ class Session {
  public:
   explicit Session(WasapiDevice& dev) : dev_(dev) {}
   bool Open();
-  bool Start();
+  bool Start(bool* playing);
   void Stop() { client_->Stop(); client_->Reset(); }
-  bool Fill();  // false when nothing played
+  // The period's fill tops the buffer up to all but one period, so a play can be written at
+  // once. A play's fill tops it up as far, or adds a short slice beyond when it is that full
+  // already, so a few plays in a row each find room. Nothing is written when nothing plays:
+  // an idle buffer drains. False when nothing plays.
+  enum class Limit { Period, Play };
+  bool Fill(Limit limit);
 
  private:
   bool Initialize(WAVEFORMATEX* mix);
@@ -80,6 +86,8 @@ class Session {
   ComPtr<IAudioRenderClient> renderClient_;
   SampleType type_ = SampleType::Unsupported;
   UINT32 bufferFrames_ = 0;
+  UINT32 periodLimit_ = 0;
+  UINT32 playSlice_ = 1;
   std::vector<float> scratch_;
 };
 
@@ -94,12 +102,14 @@ bool Session::Initialize(WAVEFORMATEX* mix) {
       return true;
     }
   }
+  // Here the shared engine runs at the default period whatever buffer is asked for: that is
+  // the period the buffer events come at.
   REFERENCE_TIME defPeriod = 0, minPeriod = 0;
   if (FAILED(client_->GetDevicePeriod(&defPeriod, &minPeriod))) return false;
   if (FAILED(client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, minPeriod, 0, mix,
                                  nullptr)))
     return false;
-  dev_.format.periodFrames = UINT32(minPeriod * mix->nSamplesPerSec / 10000000);
+  dev_.format.periodFrames = UINT32(defPeriod * mix->nSamplesPerSec / 10000000);
   return true;
 }
 
@@ -128,26 +138,38 @@ bool Session::Open() {
   dev_.format.latencyFrames = UINT32(latency * dev_.format.rate / 10000000);
   if (dev_.format.latencyFrames == 0) dev_.format.latencyFrames = bufferFrames_;
   scratch_.resize(size_t(bufferFrames_) * dev_.format.channels);
+  // With room for less than three periods, keeping one free would risk running dry.
+  const UINT32 period = dev_.format.periodFrames;
+  periodLimit_ = period && bufferFrames_ >= 3 * period ? bufferFrames_ - period : bufferFrames_;
+  playSlice_ = std::max<UINT32>(1, period / 4);
   return true;
 }
 
-bool Session::Fill() {
+bool Session::Fill(Limit limit) {
   UINT32 padding = 0;
-  if (FAILED(client_->GetCurrentPadding(&padding)) || padding >= bufferFrames_) return true;
-  UINT32 frames = bufferFrames_ - padding;
+  if (FAILED(client_->GetCurrentPadding(&padding))) return true;
+  UINT32 top = periodLimit_;
+  if (limit == Limit::Play) top = std::min(bufferFrames_, std::max(top, padding + playSlice_));
+  if (padding >= top) return true;  // no room: whether anything plays is learnt next period
+  UINT32 frames = top - padding;
   BYTE* data = nullptr;
   if (FAILED(renderClient_->GetBuffer(frames, &data))) return true;
   const size_t samples = size_t(frames) * dev_.format.channels;
   float* mix = type_ == SampleType::Float32 ? reinterpret_cast<float*>(data) : scratch_.data();
-  bool playing = dev_.render(dev_.context, mix, frames);
+  bool playing = dev_.Render(mix, frames);
+  if (!playing) {
+    renderClient_->ReleaseBuffer(0, 0);
+    return false;
+  }
   if (type_ == SampleType::Int16) FloatToInt16(mix, reinterpret_cast<int16_t*>(data), samples);
   if (type_ == SampleType::Int32) FloatToInt32(mix, reinterpret_cast<int32_t*>(data), samples);
   renderClient_->ReleaseBuffer(frames, 0);
-  return playing;
+  dev_.Written();
+  return true;
 }
 
-bool Session::Start() {
-  Fill();  // a full buffer first, so the first period is not silence
+bool Session::Start(bool* playing) {
+  *playing = Fill(Limit::Play);  // before the start, so what plays already is not preceded by silence
   return SUCCEEDED(client_->Start());
 }
 
@@ -160,21 +182,27 @@ void WasapiDevice::Run() {
   if (!opened) return;
   bool running = false, resting = false;
   for (;;) {
-    // A resting output lets its buffer run dry (the device plays silence) until woken.
-    HANDLE waits[3] = {shutdown.Get(), command.Get(), resting ? wake.Get() : bufferEvent.Get()};
-    DWORD r = WaitForMultipleObjects(running ? 3 : 2, waits, FALSE, INFINITE);
+    // A resting output lets its buffer run dry (the device plays silence) until woken; a
+    // play wakes a running one too, so it need not wait for the next period.
+    HANDLE waits[4] = {shutdown.Get(), command.Get(), wake.Get(), bufferEvent.Get()};
+    DWORD r = WaitForMultipleObjects(running ? (resting ? 3 : 4) : 2, waits, FALSE, INFINITE);
     if (r == WAIT_OBJECT_0) break;
     if (r == WAIT_OBJECT_0 + 1) {
       bool ok = true;
-      resting = false;
-      if (wantRunning && !running) ok = running = session.Start();
+      if (wantRunning && !running) {
+        bool playing = false;
+        ok = running = session.Start(&playing);
+        resting = !playing;
+      }
       if (!wantRunning && running) {
         session.Stop();
         running = false;
       }
       Answer(ok);
     } else if (r == WAIT_OBJECT_0 + 2) {
-      resting = !session.Fill();
+      resting = !session.Fill(Session::Limit::Play);
+    } else if (r == WAIT_OBJECT_0 + 3) {
+      resting = !session.Fill(Session::Limit::Period);
     } else {
       break;  // a wait failure: nothing sensible to do but end
     }
@@ -182,12 +210,11 @@ void WasapiDevice::Run() {
   if (running) session.Stop();
 }
 
-BackendDevice* WasapiInit(const OutputDevice& device, uint32_t, RenderFn render, void* context, OutputFormat* format) {
+BackendDevice* WasapiInit(const OutputDevice& device, uint32_t, MixSource source, OutputFormat* format) {
   auto dev = std::make_unique<WasapiDevice>();
   if (!dev->Ready() || !dev->bufferEvent) return nullptr;
   dev->endpointId = device.id;
-  dev->render = render;
-  dev->context = context;
+  dev->source = source;
   WasapiDevice* raw = dev.get();
   dev->thread = std::thread([raw] { raw->Run(); });
   WaitForSingleObject(dev->ack.Get(), INFINITE);

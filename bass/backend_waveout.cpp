@@ -38,9 +38,10 @@ struct WaveOutDevice : OutputThread {
   void Refill() {
     for (WAVEHDR& h : headers) {
       if (!(h.dwFlags & WHDR_DONE)) continue;
-      if (!render(context, scratch.data(), format.periodFrames)) continue;
+      if (!Render(scratch.data(), format.periodFrames)) continue;
       FloatToInt16(scratch.data(), reinterpret_cast<int16_t*>(h.lpData), scratch.size());
       waveOutWrite(wave, &h, sizeof h);
+      Written();
     }
   }
   void Run();
@@ -80,8 +81,7 @@ UINT FindWaveOut(const OutputDevice& device) {
   return UINT(-2);
 }
 
-BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, RenderFn render, void* context,
-                           OutputFormat* format) {
+BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, MixSource source, OutputFormat* format) {
   auto dev = std::make_unique<WaveOutDevice>();
   if (!dev->Ready() || !dev->doneEvent) return nullptr;
   UINT id = FindWaveOut(device);
@@ -110,8 +110,7 @@ BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, RenderFn r
     if (waveOutPrepareHeader(dev->wave, &h, sizeof h) != MMSYSERR_NOERROR) return nullptr;
     h.dwFlags |= WHDR_DONE;  // free for the first fill
   }
-  dev->render = render;
-  dev->context = context;
+  dev->source = source;
   *format = dev->format;
   WaveOutDevice* raw = dev.get();
   dev->thread = std::thread([raw] { raw->Run(); });

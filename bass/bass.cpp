@@ -72,6 +72,8 @@ bool RenderToEngine(void* context, float* out, size_t frames) {
   return static_cast<Engine*>(context)->Render(out, frames);
 }
 
+void WrittenToEngine(void* context) { static_cast<Engine*>(context)->Written(); }
+
 void RefreshDevices(Library& lib) {
   lib.devices = ListOutputDevices();
   lib.devicesListed = true;
@@ -89,7 +91,8 @@ Err OpenOutput(Library& lib, int number, DWORD freq, DWORD flags) {
   for (const Backend* backend : candidates) {
     if (!backend) continue;
     OutputFormat format;
-    BackendDevice* device = backend->init(chosen, freq, RenderToEngine, &lib.engine, &format);
+    const MixSource source{RenderToEngine, WrittenToEngine, &lib.engine};
+    BackendDevice* device = backend->init(chosen, freq, source, &format);
     if (!device) continue;
     lib.engine.Open(format.rate, format.channels);
     if (!backend->start(device)) {

@@ -62,7 +62,6 @@ float Engine::MasterVolume() const {
 }
 
 bool Engine::Render(float* out, size_t frames) {
-  Clock::time_point now = Clock::now();
   std::lock_guard<std::mutex> lock(mutex_);
   const size_t samples = frames * channels_;
   ClearBuffer(out, samples);
@@ -71,10 +70,16 @@ bool Engine::Render(float* out, size_t frames) {
   streams_.ForEach([&](Stream& s) {
     if (!s.Running()) return;
     playing = true;
-    s.MixInto(out, frames, s.volume * master_, now);
+    s.MixInto(out, frames, s.volume * master_);
   });
   if (playing) SoftLimit(out, samples);
   return playing;
+}
+
+void Engine::Written() {
+  Clock::time_point now = Clock::now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  streams_.ForEach([&](Stream& s) { s.MarkWritten(now); });
 }
 
 }  // namespace bassengine

@@ -35,6 +35,8 @@ class Engine {
   // Called by the output for every period: `frames` interleaved frames of the open format.
   // False when no stream was playing (the frames are silence).
   bool Render(float* out, size_t frames);
+  // Called by the output once the frames of the last Render are in the device's buffer.
+  void Written();
 
  private:
   mutable std::mutex mutex_;

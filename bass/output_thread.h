@@ -19,9 +19,10 @@ struct OutputThread : BackendDevice {
   std::thread thread;
   std::atomic<bool> wantRunning{false};
   std::atomic<bool> result{false};  // outcome of the last command or of the set-up
-  RenderFn render = nullptr;
-  void* context = nullptr;
+  MixSource source{};
 
+  bool Render(float* out, size_t frames) { return source.render(source.context, out, frames); }
+  void Written() { source.written(source.context); }
   bool Ready() const { return shutdown && command && ack && wake; }
   // Asks the thread to run or stop and waits for its answer.
   bool Command(bool run) {

@@ -6,11 +6,27 @@
 
 namespace bassengine {
 
+namespace {
+// The head is a tenth of a second: more than the first fill of any output.
+constexpr uint32_t kHeadPerSecond = 10;
+}  // namespace
+
 Stream::Stream(std::unique_ptr<bassdec::Decoder> decoder, bool decodeOnly, std::function<bool()> canDecode)
     : decoder_(std::move(decoder)), decodeOnly_(decodeOnly), canDecode_(std::move(canDecode)) {
   bassdec::PcmFormat f = decoder_->Format();
   shape_ = PcmShape{f.rate, f.channels};
   pull_ = [this](float* dst, size_t frames) { return PullSource(dst, frames); };
+  // A download's decoder may wait for data, so it gets none.
+  if (decodeOnly_ || canDecode_) return;
+  head_.resize(size_t(shape_.rate / kHeadPerSecond) * shape_.channels);
+  while (headFrames_ * shape_.channels < head_.size()) {
+    size_t got = decoder_->Read(head_.data() + headFrames_ * shape_.channels,
+                                head_.size() / shape_.channels - size_t(headFrames_));
+    if (got == 0) break;
+    headFrames_ += got;
+  }
+  head_.resize(size_t(headFrames_) * shape_.channels);
+  decoderFrame_ = headFrames_;
 }
 
 void Stream::SetOutput(uint32_t rate, unsigned channels) {
@@ -34,7 +50,12 @@ Err Stream::SeekBytes(uint64_t bytes) {
   uint64_t frame = BytesToFrames(shape_, bytes);
   int64_t length = decoder_->LengthFrames();
   if (length >= 0 && frame > uint64_t(length)) return Err::Position;
-  if (!decoder_->SeekFrame(int64_t(frame))) return Err::Position;
+  // Inside the head the decoder is left where it is, for the output thread to move.
+  if (frame >= headFrames_) {
+    if (!decoder_->SeekFrame(int64_t(frame))) return Err::Position;
+    decoderFrame_ = frame;
+  }
+  readFrame_ = frame;
   seekFrame_ = frame;
   decodedFrames_ = 0;
   outFrames_ = 0;
@@ -51,7 +72,7 @@ Err Stream::Play(bool restart, Clock::time_point now) {
   run_ = Run::Playing;
   stalled_ = false;
   playTime_ = now;
-  awaitingFirstOutput_ = true;
+  start_ = Start::Awaited;
   startDelayMs_ = -1;
   return Err::Ok;
 }
@@ -77,10 +98,30 @@ Activity Stream::State() const {
   }
 }
 
+size_t Stream::ReadSource(int16_t* dst, size_t frames) {
+  const unsigned ch = shape_.channels;
+  size_t got = 0;
+  if (readFrame_ < headFrames_) {
+    got = size_t(std::min<uint64_t>(frames, headFrames_ - readFrame_));
+    std::copy_n(head_.begin() + ptrdiff_t(readFrame_ * ch), got * ch, dst);
+  }
+  if (got < frames) {
+    const uint64_t at = readFrame_ + got;
+    if (decoderFrame_ != at && decoder_->SeekFrame(int64_t(at))) decoderFrame_ = at;
+    if (decoderFrame_ == at) {  // a failed seek ends the stream here
+      size_t more = decoder_->Read(dst + got * ch, frames - got);
+      decoderFrame_ += more;
+      got += more;
+    }
+  }
+  readFrame_ += got;
+  return got;
+}
+
 size_t Stream::PullSource(float* dst, size_t frames) {
   const unsigned ch = shape_.channels;
   pcm_.resize(frames * ch);
-  size_t got = decoder_->Read(pcm_.data(), frames);
+  size_t got = ReadSource(pcm_.data(), frames);
   Int16ToFloat(pcm_.data(), dst, got * ch);
   for (size_t f = 0; f < got; ++f) {
     float sum = 0;
@@ -92,7 +133,7 @@ size_t Stream::PullSource(float* dst, size_t frames) {
   return got;
 }
 
-void Stream::MixInto(float* mix, size_t frames, float gain, Clock::time_point now) {
+void Stream::MixInto(float* mix, size_t frames, float gain) {
   if (run_ != Run::Playing || !resampler_) return;
   stalled_ = canDecode_ && !canDecode_();
   if (stalled_) return;
@@ -102,11 +143,14 @@ void Stream::MixInto(float* mix, size_t frames, float gain, Clock::time_point no
   mapped_.resize(got * outChannels_);
   MapChannels(converted_.data(), shape_.channels, mapped_.data(), outChannels_, got);
   MixAdd(mix, mapped_.data(), got * outChannels_, gain);
-  if (got > 0 && awaitingFirstOutput_) {
-    awaitingFirstOutput_ = false;
-    startDelayMs_ = std::chrono::duration<double, std::milli>(now - playTime_).count();
-  }
+  if (got > 0 && start_ == Start::Awaited) start_ = Start::Mixed;
   if (got < frames) run_ = Run::Stopped;  // reached the end
+}
+
+void Stream::MarkWritten(Clock::time_point now) {
+  if (start_ != Start::Mixed) return;
+  start_ = Start::Measured;
+  startDelayMs_ = std::chrono::duration<double, std::milli>(now - playTime_).count();
 }
 
 void Stream::Spectrum(float* magnitudes) {
@@ -126,7 +170,7 @@ void Stream::Spectrum(float* magnitudes) {
 size_t Stream::Decode(int16_t* dst, size_t frames) {
   size_t done = 0;
   while (done < frames) {
-    size_t got = decoder_->Read(dst + done * shape_.channels, frames - done);
+    size_t got = ReadSource(dst + done * shape_.channels, frames - done);
     if (got == 0) break;
     done += got;
   }

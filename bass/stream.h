@@ -45,18 +45,22 @@ class Stream {
 
   // Adds `frames` output frames times `gain` into `mix` (interleaved in the output
   // format). A stream that runs out stops by itself.
-  void MixInto(float* mix, size_t frames, float gain, Clock::time_point now);
+  void MixInto(float* mix, size_t frames, float gain);
+  // The output has put what was mixed so far into the device's buffer, at `now`.
+  void MarkWritten(Clock::time_point now);
 
   // The spectrum of the last 256 frames handed to the output, mixed to mono (a
   // decode-only stream decodes the next 256 frames for it).
   void Spectrum(float* magnitudes);
   // Decode-only streams: next frames straight from the decoder.
   size_t Decode(int16_t* dst, size_t frames);
-  // Milliseconds from the last Play to the first output that carried this stream; -1 before.
+  // Milliseconds from the last Play to the first of its samples being written into the
+  // device's buffer; -1 before.
   double StartDelayMs() const { return startDelayMs_; }
 
  private:
   size_t PullSource(float* dst, size_t frames);
+  size_t ReadSource(int16_t* dst, size_t frames);
 
   std::unique_ptr<bassdec::Decoder> decoder_;
   bool decodeOnly_;
@@ -71,12 +75,18 @@ class Stream {
   uint64_t seekFrame_ = 0;     // where decoding restarted last
   uint64_t decodedFrames_ = 0; // frames read from the decoder since then
   uint64_t outFrames_ = 0;     // output frames produced since then
+  // The stream's first frames, decoded when it is created: a play from the start only mixes,
+  // and the decoder catches up on the output thread once they are used.
+  std::vector<int16_t> head_;
+  uint64_t headFrames_ = 0;
+  uint64_t readFrame_ = 0;     // source frame the mix reads next
+  uint64_t decoderFrame_ = 0;  // frame the decoder gives next
   std::vector<int16_t> pcm_;
   std::vector<float> converted_, mapped_;
   float history_[kFftSize] = {};
   int historyAt_ = 0;
   Clock::time_point playTime_;
-  bool awaitingFirstOutput_ = false;
+  enum class Start { Measured, Awaited, Mixed } start_ = Start::Measured;
   double startDelayMs_ = -1;
 };
 

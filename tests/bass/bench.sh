@@ -22,11 +22,14 @@ export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/native
 for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/native" ] && break; sleep 0.1; done
 
 sox -q -n -r 44100 -c 2 -b 16 "$work/click.wav" synth 0.05 sine 1000 vol 0.3
+lame --quiet -b 128 "$work/click.wav" "$work/click.mp3"
 sox -q -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 60 sine 300-3000 vol 0.5
 lame --quiet -b 128 "$work/long.wav" "$work/long.mp3"
 
-echo "== start latency (PulseAudio null sink) =="
+echo "== start latency (PulseAudio null sink), wav clip =="
 wine "$bench/bass_bench.exe" latency "Z:$work/click.wav" 200
+echo "== start latency, mp3 clip =="
+wine "$bench/bass_bench.exe" latency "Z:$work/click.mp3" 200
 echo "== decode speed, 60 s 128 kbit/s mp3 =="
 wine "$bench/bass_bench.exe" decode "Z:$work/long.mp3"
 start=$(date +%s.%N)

@@ -182,6 +182,9 @@ TEST_F(EngineTest, SpectrumFollowsWhatPlaysAndStartDelayIsMeasured) {
   Play(h);
   Render(1024);
   Call(h, [&](Stream& s) { return delay = s.StartDelayMs(), Err::Ok; });
+  EXPECT_LT(delay, 0) << "measured before the output wrote the frames";
+  engine.Written();
+  Call(h, [&](Stream& s) { return delay = s.StartDelayMs(), Err::Ok; });
   EXPECT_GE(delay, 0);
   float mags[kFftBins];
   Call(h, [&](Stream& s) { return s.Spectrum(mags), Err::Ok; });
@@ -190,6 +193,62 @@ TEST_F(EngineTest, SpectrumFollowsWhatPlaysAndStartDelayIsMeasured) {
     if (mags[k] > mags[peak]) peak = k;
   EXPECT_EQ(peak, 16);
   EXPECT_NEAR(mags[16], 0.5, 0.01);
+}
+
+// Counts what the mixer asks of the decoder it wraps.
+class CountingDecoder : public PcmDecoder {
+ public:
+  using PcmDecoder::PcmDecoder;
+  size_t Read(int16_t* dst, size_t frames) override { return ++reads, PcmDecoder::Read(dst, frames); }
+  bool SeekFrame(int64_t frame) override { return ++seeks, PcmDecoder::SeekFrame(frame); }
+  int reads = 0, seeks = 0;
+};
+
+// Mono ramp: sample i is i modulo 20000, so any lost or repeated frame shows.
+std::vector<int16_t> Ramp(size_t frames) {
+  std::vector<int16_t> pcm(frames);
+  for (size_t i = 0; i < frames; ++i) pcm[i] = int16_t(i % 20000);
+  return pcm;
+}
+
+void ExpectRamp(const std::vector<float>& out, size_t from, size_t frames, const char* what) {
+  for (size_t i = 0; i < frames; ++i) {
+    float want = float((from + i) % 20000) / 32768.0f;
+    ASSERT_NEAR(out[2 * i], want, 0.25f / 32768) << what << ": output frame " << i;
+  }
+}
+
+TEST_F(EngineTest, PlaysFromTheFirstSampleAndRestartsWithoutDecoding) {
+  const size_t length = 3 * kRate;
+  auto owned = std::make_unique<CountingDecoder>(Ramp(length), kRate, 1);
+  CountingDecoder* decoder = owned.get();
+  uint32_t h = 0;
+  ASSERT_EQ(engine.Add(std::make_unique<Stream>(std::move(owned), false), engine.Epoch(), &h), Err::Ok);
+  uint32_t other = AddConstant(1, 2 * kRate);
+  Play(other);
+  Render(1000);  // another stream already playing
+
+  Play(h);
+  std::vector<float> out = Render(kRate);  // well past what was decoded ahead
+  for (float& v : out) v -= 1 / 32768.0f;  // the other stream's share
+  ExpectRamp(out, 0, kRate, "first play");
+
+  // Far from the start now: a restart plays the start again, and the decoder is only moved
+  // once the mix has used what was decoded ahead.
+  Render(kRate / 2);
+  int reads = decoder->reads, seeks = decoder->seeks;
+  Call(other, [](Stream& s) { return s.Stop(); });
+  ASSERT_EQ(Play(h, true), Err::Ok);
+  EXPECT_EQ(decoder->reads, reads) << "the play decoded";
+  EXPECT_EQ(decoder->seeks, seeks) << "the play moved the decoder";
+  out = Render(kRate);
+  ExpectRamp(out, 0, kRate, "restart");
+  EXPECT_EQ(Position(h), uint64_t(kRate) * 2);
+
+  // A seek inside the head works the same way.
+  ASSERT_EQ(Call(h, [](Stream& s) { return s.SeekBytes(1000 * 2); }), Err::Ok);
+  out = Render(kRate);
+  ExpectRamp(out, 1000, kRate, "seek into the head");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Figures of bass.dll, printed (not asserted):
-//   bass_bench latency <clip> [plays]   BASS_ChannelPlay to the first period that carries the stream
+//   bass_bench latency <clip> [plays]   BASS_ChannelPlay to the clip's first samples written into the device buffer
 //   bass_bench decode <clip>            decode speed of a decode-only stream, times real time
 //   bass_bench idle [seconds]           CPU time of the process while the output runs with nothing to play
 #include <windows.h>
