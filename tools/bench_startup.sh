@@ -11,8 +11,11 @@ make_prefix
 bench=$(mktemp -d)
 cp -r "$BUILD_DIR/dist/." "$bench/"
 printf '[init]\r\nwriteFile=1\r\n' > "$bench/qoKxConfig.ini"   # no desktop shortcut from the benchmark
-cp "$BUILD_DIR/tests/app/bare_window.exe" "$bench/"
+cp "$BUILD_DIR/tests/app/bare_window.exe" "$BUILD_DIR/tests/app/bare_window_v6.exe" "$bench/"
 wineserver -p 60  # keep one Wine server for every run, so each start is measured alike
-wine "$BUILD_DIR/tests/app/startup_bench.exe" "$(winepath -w "$bench/sfxpanel.exe")" SfxPanelMainWindow \
-  "$(winepath -w "$bench/bare_window.exe")" BareButtonsWindow "${1:-15}"
+# The panel, a bare window with as many plain buttons, and the same bare window with the
+# program's manifest (common controls 6, as the panel uses).
+wine "$BUILD_DIR/tests/app/startup_bench.exe" "${1:-15}" "$(winepath -w "$bench/sfxpanel.exe")" SfxPanelMainWindow \
+  "$(winepath -w "$bench/bare_window.exe")" BareButtonsWindow \
+  "$(winepath -w "$bench/bare_window_v6.exe")" BareButtonsWindow
 rm -rf "$bench"

@@ -1,6 +1,6 @@
-// Start-up benchmark: starts each program many times, alternating, and prints the time from
+// Start-up benchmark: starts each program many times, in turn, and prints the time from
 // CreateProcess to the window being ready (its main window visible and its thread idle, waiting
-// for input). Usage: startup_bench <panel.exe> <panel class> <bare.exe> <bare class> [runs]
+// for input).
 #include <windows.h>
 
 #include <algorithm>
@@ -47,35 +47,43 @@ double TimeOneStart(const std::string& exe, const char* className) {
   return ready;
 }
 
-void PrintFigures(const char* name, std::vector<double> times) {
+double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
-  std::printf("%-12s runs %zu  median %7.1f ms  min %7.1f ms  max %7.1f ms\n", name, times.size(),
+  return times[times.size() / 2];
+}
+
+void PrintFigures(const std::string& name, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::printf("%-26s runs %zu  median %7.1f ms  min %7.1f ms  max %7.1f ms\n", name.c_str(), times.size(),
               times[times.size() / 2], times.front(), times.back());
 }
 
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
 }  // namespace
 
+// Programs are started in turn, round after round, so a busy moment of the machine hits them alike.
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: startup_bench <panel.exe> <panel class> <bare.exe> <bare class> [runs]\n");
+  if (argc < 6 || (argc - 2) % 2 != 0) {
+    std::fprintf(stderr, "usage: startup_bench <runs> <panel.exe> <class> <other.exe> <class> [<exe> <class> ...]\n");
     return 2;
   }
-  const int runs = argc > 5 ? std::atoi(argv[5]) : 15;
-  std::vector<double> panel, bare;
-  for (int i = 0; i < runs; ++i) {
-    const double p = TimeOneStart(argv[1], argv[2]);
-    const double b = TimeOneStart(argv[3], argv[4]);
-    if (p < 0 || b < 0) {
-      std::fprintf(stderr, "run %d: a program did not show its window\n", i);
-      return 1;
+  const int runs = std::atoi(argv[1]);
+  const int programs = (argc - 2) / 2;
+  std::vector<std::vector<double>> times(programs);
+  for (int run = 0; run < runs; ++run) {
+    for (int p = 0; p < programs; ++p) {
+      const double t = TimeOneStart(argv[2 + 2 * p], argv[3 + 2 * p]);
+      if (t < 0) {
+        std::fprintf(stderr, "run %d: %s did not show its window\n", run, argv[2 + 2 * p]);
+        return 1;
+      }
+      times[p].push_back(t);
     }
-    panel.push_back(p);
-    bare.push_back(b);
   }
-  PrintFigures("panel", panel);
-  PrintFigures("bare window", bare);
-  std::sort(panel.begin(), panel.end());
-  std::sort(bare.begin(), bare.end());
-  std::printf("ratio of medians: %.2f (target at most 1.5)\n", panel[panel.size() / 2] / bare[bare.size() / 2]);
+  for (int p = 0; p < programs; ++p) PrintFigures(BaseName(argv[2 + 2 * p]), times[p]);
+  for (int p = 1; p < programs; ++p)
+    std::printf("ratio of medians, %s to %s: %.2f (target at most 1.5)\n", BaseName(argv[2]).c_str(),
+                BaseName(argv[2 + 2 * p]).c_str(), Median(times[0]) / Median(times[p]));
   return 0;
 }
