@@ -7,8 +7,11 @@ build_all
 
 # One Wine prefix and one X server for the whole run.
 export WINEPREFIX=$BUILD_DIR/wineprefix
-export HOME_FOR_TESTS=$BUILD_DIR/testhome
-mkdir -p "$HOME_FOR_TESTS"
+# Tests keep out of the user's home: the prefix's desktop and documents folders live here.
+export HOME=$BUILD_DIR/testhome
+mkdir -p "$HOME"
+# Shortcuts made by the tests must not become desktop entries of the host.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 start_virtual_screen
 trap stop_virtual_screen EXIT
 make_prefix

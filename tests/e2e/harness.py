@@ -20,7 +20,7 @@ def wine_env():
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")
     env["LC_ALL"] = "zh_CN.UTF-8"
-    env["WINEDLLOVERRIDES"] = "mscoree=;mshtml="
+    env["WINEDLLOVERRIDES"] = "mscoree=;mshtml=;winemenubuilder.exe=d"  # no host desktop entries
     return env
 
 
