@@ -14,10 +14,6 @@ namespace skin {
 
 namespace {
 
-constexpr char kFrameProperty[] = "SfxSkinFrame";
-constexpr char kHotProperty[] = "SfxSkinHot";
-enum SubclassId : UINT_PTR { kWindowSubclass = 1, kPanelSubclass, kLabelSubclass, kButtonSubclass };
-
 constexpr int kCaptionButtonWidth = 32;
 constexpr COLORREF kBaseColour = RGB(12, 14, 36);
 constexpr COLORREF kLabelTextColour = RGB(232, 236, 255);
@@ -54,11 +50,6 @@ std::string WindowText(HWND window) {
   std::string text(GetWindowTextLengthA(window) + 1, '\0');
   text.resize(GetWindowTextA(window, &text[0], static_cast<int>(text.size())));
   return text;
-}
-
-template <typename T>
-void Erase(std::vector<T>& items, const T& item) {
-  items.erase(std::remove(items.begin(), items.end(), item), items.end());
 }
 
 void DrawCaptionGlyph(HDC dc, const RECT& rect, CaptionButton button) {
@@ -124,19 +115,17 @@ Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON s
   if (smallIcon_ || icon_) {
     SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_ ? smallIcon_ : icon_));
   }
-  SetPropA(window_, kFrameProperty, this);
-  SetWindowSubclass(window_, WindowProc, kWindowSubclass, reinterpret_cast<DWORD_PTR>(this));
+  hook_ = std::make_unique<WindowHook>(window_, WindowProc, this);
   DressChildren();
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 Frame::~Frame() {
+  panels_.clear();  // their hooks put the children's procedures back
+  labels_.clear();
+  while (!buttons_.empty()) Undress(buttons_.back().window);
+  hook_.reset();
   if (window_) {
-    for (const Panel& panel : std::vector<Panel>(panels_)) Undress(panel.container);
-    for (HWND label : std::vector<HWND>(labels_)) Undress(label);
-    for (HWND button : std::vector<HWND>(buttons_)) Undress(button);
-    RemoveWindowSubclass(window_, WindowProc, kWindowSubclass);
-    RemovePropA(window_, kFrameProperty);
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
   if (backdropDc_) {
@@ -148,21 +137,19 @@ Frame::~Frame() {
 Frame* Frame::Of(HWND window) {
   if (!window) return nullptr;
   HWND top = GetAncestor(window, GA_ROOT);
-  return top ? static_cast<Frame*>(GetPropA(top, kFrameProperty)) : nullptr;
+  return top ? static_cast<Frame*>(WindowHook::Find(top, WindowProc).owner) : nullptr;
 }
 
 void Frame::AddPanel(HWND container, COLORREF colour, BYTE opacity) {
   Undress(container);
-  panels_.push_back(Panel{container, colour, opacity});
-  SetWindowSubclass(container, PanelProc, kPanelSubclass, reinterpret_cast<DWORD_PTR>(this));
+  panels_.push_back(Panel{container, colour, opacity, std::make_unique<WindowHook>(container, PanelProc, this)});
   backdropStale_ = true;
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void Frame::AddTransparentLabel(HWND label) {
   Undress(label);
-  labels_.push_back(label);
-  SetWindowSubclass(label, LabelProc, kLabelSubclass, reinterpret_cast<DWORD_PTR>(this));
+  labels_.push_back(Label{label, std::make_unique<WindowHook>(label, LabelProc, this)});
   InvalidateRect(label, nullptr, TRUE);
 }
 
@@ -182,8 +169,7 @@ void Frame::DressChildren() {
 void Frame::DressButton(HWND button) {
   const LONG style = GetWindowLongA(button, GWL_STYLE);
   SetWindowLongA(button, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
-  buttons_.push_back(button);
-  SetWindowSubclass(button, ButtonProc, kButtonSubclass, reinterpret_cast<DWORD_PTR>(this));
+  buttons_.push_back(Button{button, std::make_unique<WindowHook>(button, ButtonProc, this), false});
 }
 
 void Frame::DressHiddenButtons() {
@@ -198,32 +184,33 @@ void Frame::DressHiddenButtons() {
   }
 }
 
+// Erasing a child's entry drops its hook, which puts its procedure back.
 void Frame::Undress(HWND child) {
-  const size_t panelsBefore = panels_.size();
   panels_.erase(std::remove_if(panels_.begin(), panels_.end(),
                                [child](const Panel& panel) { return panel.container == child; }),
                 panels_.end());
-  if (panels_.size() != panelsBefore) RemoveWindowSubclass(child, PanelProc, kPanelSubclass);
-  if (IsTransparentLabel(child)) {
-    Erase(labels_, child);
-    RemoveWindowSubclass(child, LabelProc, kLabelSubclass);
-  }
-  if (IsDressedButton(child)) {
-    Erase(buttons_, child);
-    RemoveWindowSubclass(child, ButtonProc, kButtonSubclass);
-    RemovePropA(child, kHotProperty);
+  labels_.erase(std::remove_if(labels_.begin(), labels_.end(), [child](const Label& label) { return label.window == child; }),
+                labels_.end());
+  const auto button = std::find_if(buttons_.begin(), buttons_.end(),
+                                   [child](const Button& dressed) { return dressed.window == child; });
+  if (button != buttons_.end()) {
+    buttons_.erase(button);
     const LONG style = GetWindowLongA(child, GWL_STYLE);
     SetWindowLongA(child, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_PUSHBUTTON);
   }
 }
 
 bool Frame::IsTransparentLabel(HWND window) const {
-  return std::find(labels_.begin(), labels_.end(), window) != labels_.end();
+  return std::any_of(labels_.begin(), labels_.end(), [window](const Label& label) { return label.window == window; });
 }
 
-bool Frame::IsDressedButton(HWND window) const {
-  return std::find(buttons_.begin(), buttons_.end(), window) != buttons_.end();
+Frame::Button* Frame::FindButton(HWND window) {
+  const auto found = std::find_if(buttons_.begin(), buttons_.end(),
+                                  [window](const Button& button) { return button.window == window; });
+  return found == buttons_.end() ? nullptr : &*found;
 }
+
+const Frame::Button* Frame::FindButton(HWND window) const { return const_cast<Frame*>(this)->FindButton(window); }
 
 // The backdrop is built when something first paints with it, not on every change before that:
 // the program adds its panels one by one while the window is still hidden.
@@ -348,15 +335,13 @@ void Frame::OnPaint() {
   canvas.CopyTo(paint.Get());
 }
 
-LRESULT Frame::OnNcHitTest(WPARAM wParam, LPARAM lParam) {
-  POINT point = PointFrom(lParam);
+// The caption bar, less its buttons, drags the window.
+bool Frame::OnCaptionBar(LPARAM screenPoint) const {
+  POINT point = PointFrom(screenPoint);
   ScreenToClient(window_, &point);
   RECT client{};
   GetClientRect(window_, &client);
-  if (PtInRect(&client, point) && point.y < captionHeight_ && ButtonAt(point) == CaptionButton::None) {
-    return HTCAPTION;
-  }
-  return DefSubclassProc(window_, WM_NCHITTEST, wParam, lParam);
+  return PtInRect(&client, point) && point.y < captionHeight_ && ButtonAt(point) == CaptionButton::None;
 }
 
 void Frame::OnMouseMove(POINT point) {
@@ -404,7 +389,8 @@ void Frame::OnCaptureChanged(HWND newCapture) {
 }
 
 bool Frame::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  if (item.CtlType != ODT_BUTTON || !IsDressedButton(item.hwndItem)) return false;
+  const Button* button = item.CtlType == ODT_BUTTON ? FindButton(item.hwndItem) : nullptr;
+  if (!button) return false;
   const RECT& rect = item.rcItem;
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
@@ -416,7 +402,7 @@ bool Frame::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const Canvas& canvas = *buttonCanvas_;
   PaintBackdropUnder(item.hwndItem, canvas.Dc());
   ButtonLook look;
-  look.hot = GetPropA(item.hwndItem, kHotProperty) != nullptr;
+  look.hot = button->hot;
   look.pressed = (item.itemState & ODS_SELECTED) != 0;
   look.focused = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
   look.disabled = (item.itemState & ODS_DISABLED) != 0;
@@ -426,21 +412,20 @@ bool Frame::OnDrawItem(const DRAWITEMSTRUCT& item) {
   return true;
 }
 
-LRESULT Frame::OnCtlColorStatic(HDC dc, HWND child, WPARAM wParam, LPARAM lParam) {
+HBRUSH Frame::OnCtlColorStatic(HDC dc, HWND child) {
   if (IsTransparentLabel(child)) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kLabelTextColour);
-    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
   }
-  if (IsClass(child, TRACKBAR_CLASSA)) EnsureBackdrop();
-  if (IsClass(child, TRACKBAR_CLASSA) && backdropBrush_) {
-    // The slider fills its background with this brush; align the backdrop with the slider.
-    POINT origin{0, 0};
-    MapWindowPoints(child, window_, &origin, 1);
-    SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
-    return reinterpret_cast<LRESULT>(backdropBrush_.Get());
-  }
-  return DefSubclassProc(window_, WM_CTLCOLORSTATIC, wParam, lParam);
+  if (!IsClass(child, TRACKBAR_CLASSA)) return nullptr;
+  EnsureBackdrop();
+  if (!backdropBrush_) return nullptr;
+  // The slider fills its background with this brush; align the backdrop with the slider.
+  POINT origin{0, 0};
+  MapWindowPoints(child, window_, &origin, 1);
+  SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+  return backdropBrush_.Get();
 }
 
 void Frame::OnSize() {
@@ -449,8 +434,7 @@ void Frame::OnSize() {
 }
 
 void Frame::OnNcDestroy() {
-  RemoveWindowSubclass(window_, WindowProc, kWindowSubclass);
-  RemovePropA(window_, kFrameProperty);
+  hook_.reset();
   window_ = nullptr;
 }
 
@@ -475,151 +459,170 @@ void Frame::OnPanelPaint(HWND panel, HDC target) {
 }
 
 // The label paints itself (through the parent's null brush) onto a copy of the backdrop.
-void Frame::OnLabelPaint(HWND label, HDC target) {
+void Frame::OnLabelPaint(HWND label, HDC target, const WindowHook::Found& hook) {
   RECT client{};
   GetClientRect(label, &client);
   Canvas canvas(target, client.right, client.bottom);
   PaintBackdropUnder(label, canvas.Dc());
-  DefSubclassProc(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
+  WindowHook::CallPrevious(hook, label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.Dc()), PRF_CLIENT);
   canvas.CopyTo(target);
 }
 
-void Frame::OnButtonMouseMove(HWND button) {
-  if (GetPropA(button, kHotProperty)) return;
-  SetPropA(button, kHotProperty, reinterpret_cast<HANDLE>(1));
-  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, button, 0};
+void Frame::OnButtonMouseMove(HWND window) {
+  Button* button = FindButton(window);
+  if (!button || button->hot) return;
+  button->hot = true;
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
   TrackMouseEvent(&track);
-  InvalidateRect(button, nullptr, FALSE);
+  InvalidateRect(window, nullptr, FALSE);
 }
 
-void Frame::OnButtonMouseLeave(HWND button) {
-  RemovePropA(button, kHotProperty);
-  InvalidateRect(button, nullptr, FALSE);
+void Frame::OnButtonMouseLeave(HWND window) {
+  if (Button* button = FindButton(window)) button->hot = false;
+  InvalidateRect(window, nullptr, FALSE);
 }
 
-LRESULT CALLBACK Frame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                   DWORD_PTR data) {
-  Frame* frame = reinterpret_cast<Frame*>(data);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      frame->OnPaint();
-      return 0;
-    case WM_NCHITTEST:
-      return frame->OnNcHitTest(wParam, lParam);
-    case WM_MOUSEMOVE:
-      frame->OnMouseMove(PointFrom(lParam));
-      break;
-    case WM_MOUSELEAVE:
-      frame->OnMouseLeave();
-      break;
-    case WM_LBUTTONDOWN:
-      if (frame->OnLButtonDown(PointFrom(lParam))) return 0;
-      break;
-    case WM_LBUTTONUP:
-      if (frame->OnLButtonUp(PointFrom(lParam))) return 0;
-      break;
-    case WM_CAPTURECHANGED:
-      frame->OnCaptureChanged(reinterpret_cast<HWND>(lParam));
-      break;
-    case WM_DRAWITEM:
-      if (frame->OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
-      break;
-    case WM_CTLCOLORBTN:
-      // A button left plain while hidden is painting: it was shown some other way than by the
-      // page strip. Dress the waiting ones; this one paints again, owner-drawn.
-      if (std::find(frame->hiddenButtons_.begin(), frame->hiddenButtons_.end(), reinterpret_cast<HWND>(lParam)) !=
-          frame->hiddenButtons_.end()) {
-        frame->DressHiddenButtons();
+// Each procedure finds its frame through its hook; once the frame has let go (another hook over
+// ours kept it in the chain) messages only pass through. What the frame leaves goes to the
+// procedure the window had before, and the hook's last trace goes with the window.
+LRESULT CALLBACK Frame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowHook::Found hook = WindowHook::Find(window, WindowProc);
+  if (Frame* frame = static_cast<Frame*>(hook.owner)) {
+    switch (message) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT:
+        frame->OnPaint();
+        return 0;
+      case WM_NCHITTEST:
+        if (frame->OnCaptionBar(lParam)) return HTCAPTION;
+        break;
+      case WM_MOUSEMOVE:
+        frame->OnMouseMove(PointFrom(lParam));
+        break;
+      case WM_MOUSELEAVE:
+        frame->OnMouseLeave();
+        break;
+      case WM_LBUTTONDOWN:
+        if (frame->OnLButtonDown(PointFrom(lParam))) return 0;
+        break;
+      case WM_LBUTTONUP:
+        if (frame->OnLButtonUp(PointFrom(lParam))) return 0;
+        break;
+      case WM_CAPTURECHANGED:
+        frame->OnCaptureChanged(reinterpret_cast<HWND>(lParam));
+        break;
+      case WM_DRAWITEM:
+        if (frame->OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+        break;
+      case WM_CTLCOLORBTN:
+        // A button left plain while hidden is painting: it was shown some other way than by the
+        // page strip. Dress the waiting ones; this one paints again, owner-drawn.
+        if (std::find(frame->hiddenButtons_.begin(), frame->hiddenButtons_.end(), reinterpret_cast<HWND>(lParam)) !=
+            frame->hiddenButtons_.end()) {
+          frame->DressHiddenButtons();
+        }
+        break;
+      case WM_CTLCOLORSTATIC:
+        if (HBRUSH brush = frame->OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam))) {
+          return reinterpret_cast<LRESULT>(brush);
+        }
+        break;
+      case WM_SETTEXT: {
+        const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
+        frame->InvalidateCaption();
+        return result;
       }
-      break;
-    case WM_CTLCOLORSTATIC:
-      return frame->OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), wParam,
-                                     lParam);
-    case WM_SETTEXT: {
-      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-      frame->InvalidateCaption();
-      return result;
+      case WM_SIZE:
+        frame->OnSize();
+        break;
+      case WM_NCDESTROY:
+        frame->OnNcDestroy();
+        break;
     }
-    case WM_SIZE:
-      frame->OnSize();
-      break;
-    case WM_NCDESTROY:
-      frame->OnNcDestroy();
-      break;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) WindowHook::Forget(window, WindowProc);
+  return result;
 }
 
-LRESULT CALLBACK Frame::PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                  DWORD_PTR data) {
-  Frame* frame = reinterpret_cast<Frame*>(data);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PaintDc paint(window);
-      frame->OnPanelPaint(window, paint.Get());
-      return 0;
+LRESULT CALLBACK Frame::PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowHook::Found hook = WindowHook::Find(window, PanelProc);
+  if (Frame* frame = static_cast<Frame*>(hook.owner)) {
+    switch (message) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT: {
+        PaintDc paint(window);
+        frame->OnPanelPaint(window, paint.Get());
+        return 0;
+      }
+      case WM_PRINTCLIENT:
+        frame->PaintBackdropUnder(window, reinterpret_cast<HDC>(wParam));
+        return 0;
+      case WM_NCDESTROY:
+        frame->Undress(window);
+        break;
     }
-    case WM_PRINTCLIENT:
-      frame->PaintBackdropUnder(window, reinterpret_cast<HDC>(wParam));
-      return 0;
-    case WM_NCDESTROY:
-      frame->Undress(window);
-      break;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) WindowHook::Forget(window, PanelProc);
+  return result;
 }
 
-LRESULT CALLBACK Frame::LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                  DWORD_PTR data) {
-  Frame* frame = reinterpret_cast<Frame*>(data);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PaintDc paint(window);
-      frame->OnLabelPaint(window, paint.Get());
-      return 0;
+LRESULT CALLBACK Frame::LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowHook::Found hook = WindowHook::Find(window, LabelProc);
+  if (Frame* frame = static_cast<Frame*>(hook.owner)) {
+    switch (message) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT: {
+        PaintDc paint(window);
+        frame->OnLabelPaint(window, paint.Get(), hook);
+        return 0;
+      }
+      case WM_SETTEXT:
+      case WM_ENABLE:
+      case WM_SETFONT: {
+        // The label may paint straight away over its old text; paint it again over the backdrop.
+        const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return result;
+      }
+      case WM_NCDESTROY:
+        frame->Undress(window);
+        break;
     }
-    case WM_SETTEXT:
-    case WM_ENABLE:
-    case WM_SETFONT: {
-      // The label may paint straight away over its old text; paint it again over the backdrop.
-      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-      return result;
-    }
-    case WM_NCDESTROY:
-      frame->Undress(window);
-      break;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) WindowHook::Forget(window, LabelProc);
+  return result;
 }
 
-LRESULT CALLBACK Frame::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                   DWORD_PTR data) {
-  Frame* frame = reinterpret_cast<Frame*>(data);
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_MOUSEMOVE:
-      frame->OnButtonMouseMove(window);
-      break;
-    case WM_MOUSELEAVE:
-      frame->OnButtonMouseLeave(window);
-      break;
-    case WM_LBUTTONDBLCLK:
-      // Owner-drawn buttons report a quick second click as a double click; a host tapping an
-      // effect twice expects two clicks.
-      return DefSubclassProc(window, WM_LBUTTONDOWN, wParam, lParam);
-    case WM_NCDESTROY:
-      frame->Undress(window);
-      break;
+LRESULT CALLBACK Frame::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowHook::Found hook = WindowHook::Find(window, ButtonProc);
+  if (Frame* frame = static_cast<Frame*>(hook.owner)) {
+    switch (message) {
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_MOUSEMOVE:
+        frame->OnButtonMouseMove(window);
+        break;
+      case WM_MOUSELEAVE:
+        frame->OnButtonMouseLeave(window);
+        break;
+      case WM_LBUTTONDBLCLK:
+        // Owner-drawn buttons report a quick second click as a double click; a host tapping an
+        // effect twice expects two clicks.
+        return WindowHook::CallPrevious(hook, window, WM_LBUTTONDOWN, wParam, lParam);
+      case WM_NCDESTROY:
+        frame->Undress(window);
+        break;
+    }
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) WindowHook::Forget(window, ButtonProc);
+  return result;
 }
 
 }  // namespace skin

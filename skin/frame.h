@@ -1,6 +1,6 @@
 // The skin of one top-level window: its backdrop (picture, caption band, translucent panels),
-// the caption bar with its buttons, and the children it paints. Lives in the window's
-// subclass data and in the window property kFrameProperty, so child painters can find it.
+// the caption bar with its buttons, and the children it paints. The window and the children it
+// dresses are hooked (window_hook.h), and the main window's hook leads child painters to it.
 #pragma once
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 
 #include "button_face.h"
 #include "gdi.h"
+#include "window_hook.h"
 
 namespace skin {
 
@@ -49,28 +50,38 @@ class Frame {
     HWND container;
     COLORREF colour;
     BYTE opacity;
+    std::unique_ptr<WindowHook> hook;
+  };
+  struct Label {
+    HWND window;
+    std::unique_ptr<WindowHook> hook;
+  };
+  struct Button {
+    HWND window;
+    std::unique_ptr<WindowHook> hook;
+    bool hot;  // under the mouse
   };
 
-  static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-  static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-  static LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-  static LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 
   // Main window.
   void OnPaint();
-  LRESULT OnNcHitTest(WPARAM, LPARAM);
+  bool OnCaptionBar(LPARAM screenPoint) const;
   void OnMouseMove(POINT);
   void OnMouseLeave();
   bool OnLButtonDown(POINT);
   bool OnLButtonUp(POINT);
   bool OnDrawItem(const DRAWITEMSTRUCT&);
-  LRESULT OnCtlColorStatic(HDC, HWND child, WPARAM, LPARAM);
+  HBRUSH OnCtlColorStatic(HDC, HWND child);  // null: left to the window
   void OnCaptureChanged(HWND newCapture);
   void OnSize();
   void OnNcDestroy();
   // Children.
   void OnPanelPaint(HWND panel, HDC target);
-  void OnLabelPaint(HWND label, HDC target);
+  void OnLabelPaint(HWND label, HDC target, const WindowHook::Found& hook);
   void OnButtonMouseMove(HWND button);
   void OnButtonMouseLeave(HWND button);
 
@@ -83,7 +94,9 @@ class Frame {
   void SetCaptionState(CaptionButton hot, CaptionButton pressed);
   void InvalidateCaption();
   bool IsTransparentLabel(HWND) const;
-  bool IsDressedButton(HWND) const;
+  bool IsDressedButton(HWND window) const { return FindButton(window) != nullptr; }
+  Button* FindButton(HWND);
+  const Button* FindButton(HWND) const;
 
   HWND window_;
   int captionHeight_;
@@ -94,9 +107,10 @@ class Frame {
   SIZE pictureSize_{};
   CaptionFonts fonts_;
   FaceCache faces_;
+  std::unique_ptr<WindowHook> hook_;
   std::vector<Panel> panels_;
-  std::vector<HWND> labels_;
-  std::vector<HWND> buttons_;
+  std::vector<Label> labels_;
+  std::vector<Button> buttons_;
   std::vector<HWND> hiddenButtons_;  // plain push buttons waiting to be dressed
   // The backdrop: picture, caption band and panels at client size, and a pattern brush of it for
   // controls that fill their background with the brush their parent gives them. Built on first use.

@@ -12,12 +12,12 @@
 #include "frame.h"
 #include "gdiplus_session.h"
 #include "skin.h"
+#include "window_hook.h"
 
 namespace skin {
 
 namespace {
 
-constexpr UINT_PTR kStripSubclass = 1;
 constexpr int kTabHeight = 28;
 constexpr BYTE kIdleAlpha = 90;
 constexpr BYTE kHotAlpha = 150;
@@ -69,8 +69,9 @@ struct PageStrip::State {
   bool trackingLeave = false;
   Callback callback = nullptr;
   std::unique_ptr<CaptionFonts> fonts;
+  std::unique_ptr<WindowHook> hook;
 
-  static LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  static LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
   void OnPaint(HDC target);
   void OnLButtonDown(POINT point);
   void OnMouseMove(POINT point);
@@ -185,56 +186,60 @@ void PageStrip::State::OnMouseLeave() {
 }
 
 void PageStrip::State::OnNcDestroy() {
-  RemoveWindowSubclass(label, LabelProc, kStripSubclass);
+  hook.reset();
   label = nullptr;
 }
 
 void PageStrip::State::Detach() {
   if (!label) return;
-  RemoveWindowSubclass(label, LabelProc, kStripSubclass);
+  hook.reset();
   InvalidateRect(label, nullptr, TRUE);
   label = nullptr;
 }
 
-LRESULT CALLBACK PageStrip::State::LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                             DWORD_PTR data) {
-  State* state = reinterpret_cast<State*>(data);
-  switch (message) {
-    case WM_NCHITTEST:
-      return HTCLIENT;  // a plain label lets clicks fall through to what lies beneath it
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PaintDc paint(window);
-      state->OnPaint(paint.Get());
-      return 0;
+// The strip is found through its hook; once it has let go, messages only pass through.
+LRESULT CALLBACK PageStrip::State::LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowHook::Found hook = WindowHook::Find(window, LabelProc);
+  if (State* state = static_cast<State*>(hook.owner)) {
+    switch (message) {
+      case WM_NCHITTEST:
+        return HTCLIENT;  // a plain label lets clicks fall through to what lies beneath it
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_PAINT: {
+        PaintDc paint(window);
+        state->OnPaint(paint.Get());
+        return 0;
+      }
+      case WM_PRINTCLIENT:
+        state->OnPaint(reinterpret_cast<HDC>(wParam));
+        return 0;
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+        state->OnLButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      case WM_MOUSEMOVE:
+        state->OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      case WM_MOUSELEAVE:
+        state->OnMouseLeave();
+        return 0;
+      case WM_SETTEXT:
+      case WM_ENABLE:
+      case WM_SETFONT: {
+        // The label may paint its own text at once; the strip goes back over it.
+        const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return result;
+      }
+      case WM_NCDESTROY:
+        state->OnNcDestroy();
+        break;
     }
-    case WM_PRINTCLIENT:
-      state->OnPaint(reinterpret_cast<HDC>(wParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      state->OnLButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_MOUSEMOVE:
-      state->OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_MOUSELEAVE:
-      state->OnMouseLeave();
-      return 0;
-    case WM_SETTEXT:
-    case WM_ENABLE:
-    case WM_SETFONT: {
-      // The label may paint its own text at once; the strip goes back over it.
-      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-      return result;
-    }
-    case WM_NCDESTROY:
-      state->OnNcDestroy();
-      break;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) WindowHook::Forget(window, LabelProc);
+  return result;
 }
 
 PageStrip::PageStrip() : state_(std::make_unique<State>()) {}
@@ -254,7 +259,7 @@ bool PageStrip::Attach(HWND label, int tabWidth, int gap, COLORREF colour, BYTE 
   state_->accentBar = std::max(optionB, 0);
   state_->baseLine = optionC != 0;
   if (!state_->fonts) state_->fonts = std::make_unique<CaptionFonts>();
-  SetWindowSubclass(label, State::LabelProc, kStripSubclass, reinterpret_cast<DWORD_PTR>(state_.get()));
+  state_->hook = std::make_unique<WindowHook>(label, State::LabelProc, state_.get());
   state_->Redraw();
   return true;
 }

@@ -583,6 +583,103 @@ TEST(WindowSkinLifetime, SkinReleasedBeforeTheWindowLeavesItPlain) {
   RedrawWindow(host.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
+// The windows the skin hooks, with the procedures they had before it.
+struct HookedWindows {
+  explicit HookedWindows(const TestHost& host)
+      : windows{host.main, host.strip, host.tab, host.group, host.outputLabel, host.volumeLabel,
+                host.effectButtons[0], host.stopButton} {
+    for (HWND window : windows) procedures.push_back(GetWindowLongPtrA(window, GWLP_WNDPROC));
+  }
+  std::vector<HWND> windows;
+  std::vector<LONG_PTR> procedures;
+};
+
+TEST(WindowHooks, SkinObjectsPutTheWindowsProceduresBack) {
+  TestHost host;
+  const HookedWindows before(host);
+  host.Skin(RecordStripItem);
+  host.Show();
+  for (size_t i = 0; i < before.windows.size(); ++i) {
+    EXPECT_NE(GetWindowLongPtrA(before.windows[i], GWLP_WNDPROC), before.procedures[i]) << "window " << i;
+  }
+  host.pageStrip.reset();
+  host.windowSkin.reset();
+  for (size_t i = 0; i < before.windows.size(); ++i) {
+    EXPECT_EQ(GetWindowLongPtrA(before.windows[i], GWLP_WNDPROC), before.procedures[i]) << "window " << i;
+  }
+}
+
+// A procedure something else puts over the skin's, passing every message on.
+struct OuterHook {
+  WNDPROC next = nullptr;
+  int messages = 0;
+};
+OuterHook outerHook;
+
+LRESULT CALLBACK OuterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++outerHook.messages;
+  return CallWindowProcA(outerHook.next, window, message, wParam, lParam);
+}
+
+// The skin cannot take its procedure out from under one hooked over it: that one stays, and the
+// skin's only passes messages on, so the window behaves as a plain one.
+TEST(WindowHooks, AProcedureHookedOverTheSkinsStaysWhenTheSkinGoes) {
+  stripReport = StripReport{};
+  TestHost host;
+  host.Skin(RecordStripItem);
+  host.Show();
+  outerHook = OuterHook{};
+  outerHook.next = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(host.main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OuterProc)));
+  ASSERT_NE(outerHook.next, nullptr);
+  EXPECT_EQ(SendMessageA(host.main, WM_NCHITTEST, 0, ScreenPoint(host.main, 200, 12)), HTCAPTION);
+  host.pageStrip.reset();
+  host.windowSkin.reset();
+  EXPECT_EQ(GetWindowLongPtrA(host.main, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(OuterProc));
+  outerHook.messages = 0;
+  EXPECT_EQ(SendMessageA(host.main, WM_NCHITTEST, 0, ScreenPoint(host.main, 200, 12)), HTCLIENT);
+  EXPECT_EQ(outerHook.messages, 1);
+  Click(host.effectButtons[0], 10, 10);
+  ASSERT_EQ(host.log.clickedIds.size(), 1u) << "the button's click reaches the window's own procedure";
+  EXPECT_EQ(host.log.clickedIds[0], skin_test::kFirstEffectId);
+  RedrawWindow(host.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // The window can be skinned again, through the procedure left in its chain.
+  host.windowSkin = std::make_unique<skin::WindowSkin>();
+  size_t bytes = 0;
+  const void* jpeg = skin::BackgroundJpeg(&bytes);
+  ASSERT_TRUE(host.windowSkin->SkinTopLevel(host.main, 0, jpeg, bytes, 3, 0));
+  EXPECT_EQ(SendMessageA(host.main, WM_NCHITTEST, 0, ScreenPoint(host.main, 200, 12)), HTCAPTION);
+  DestroyWindow(host.main);
+  Pump();
+}
+
+// Windows that go before their skin objects take their hooks with them; the objects can still dress
+// other windows and let them go cleanly.
+TEST(WindowHooks, WindowsDestroyedBeforeTheSkinTakeTheirHooksWithThem) {
+  TestHost host;
+  host.Skin(RecordStripItem);
+  host.Show();
+  const HWND button = host.effectButtons[0];
+  SendMessageA(button, WM_MOUSEMOVE, 0, ClientPoint(5, 5));
+  DestroyWindow(host.main);
+  Pump();
+  EXPECT_FALSE(IsWindow(button));
+  TestHost next;
+  const HookedWindows before(next);
+  size_t bytes = 0;
+  const void* jpeg = skin::BackgroundJpeg(&bytes);
+  EXPECT_TRUE(host.windowSkin->SkinTopLevel(next.main, 0, jpeg, bytes, 3, 0));
+  EXPECT_TRUE(host.windowSkin->AddTranslucentPanel(next.tab, RGB(1, 2, 3), 100));
+  EXPECT_TRUE(host.pageStrip->Attach(next.strip, 70, 3, 0, 0, 2, 2, 1));
+  EXPECT_EQ(SendMessageA(next.main, WM_NCHITTEST, 0, ScreenPoint(next.main, 200, 12)), HTCAPTION);
+  host.pageStrip.reset();
+  host.windowSkin.reset();
+  EXPECT_EQ(SendMessageA(next.main, WM_NCHITTEST, 0, ScreenPoint(next.main, 200, 12)), HTCLIENT);
+  for (size_t i = 0; i < before.windows.size(); ++i) {
+    EXPECT_EQ(GetWindowLongPtrA(before.windows[i], GWLP_WNDPROC), before.procedures[i]) << "window " << i;
+  }
+}
+
 TEST(WindowSkinCalls, RefuseWindowsTheyCannotDress) {
   skin::WindowSkin windowSkin;
   windowSkin.StartUp(GetModuleHandleA(nullptr));
