@@ -125,7 +125,8 @@ void MainWindow::CreateControls(HINSTANCE instance) {
     SendMessageA(slider, TBM_SETLINESIZE, 0, 1);
     SendMessageA(slider, TBM_SETPOS, TRUE, 100);
   }
-  ShowEffectPage(0);
+  // Page 1 is shown first: its controls were made visible above and the others hidden, so there
+  // is nothing to switch here.
 }
 
 HWND MainWindow::CreateControl(HINSTANCE instance, const layout::Control& spec, int id) {
