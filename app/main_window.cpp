@@ -17,13 +17,15 @@ constexpr int kFirstControlId = 1000;
 constexpr int kEffectButtonIdBase = 2000;
 constexpr int kCustomSlotIdBase = 3000;
 
+// The number at the end of a layout name ("按钮_音效123", "按钮_自定义音效_5").
+int TrailingNumber(const std::string& name) {
+  const size_t digits = name.find_last_not_of("0123456789") + 1;
+  return std::atoi(name.c_str() + digits);
+}
+
 int ControlIdFor(const layout::Control& spec, int tableIndex) {
-  const std::string effectPrefix = layout::EffectButtonName(0).substr(0, layout::EffectButtonName(0).size() - 1);
-  const std::string slotPrefix = layout::CustomSlotName(0).substr(0, layout::CustomSlotName(0).size() - 1);
-  if (spec.name.compare(0, effectPrefix.size(), effectPrefix) == 0)
-    return kEffectButtonIdBase + std::atoi(spec.name.c_str() + effectPrefix.size());
-  if (spec.name.compare(0, slotPrefix.size(), slotPrefix) == 0)
-    return kCustomSlotIdBase + std::atoi(spec.name.c_str() + slotPrefix.size());
+  if (spec.kind == layout::Kind::Button && spec.page > 0)  // effect buttons (pages 1-5), custom slots (6)
+    return (spec.page == layout::kPageCount ? kCustomSlotIdBase : kEffectButtonIdBase) + TrailingNumber(spec.name);
   return kFirstControlId + tableIndex;
 }
 

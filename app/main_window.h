@@ -41,8 +41,6 @@ class MainWindow {
   HWND FindControl(const std::string& name) const;
   const std::string& Tag(HWND control) const;
   void SetTag(HWND control, const std::string& tag);
-  // The controls in control-table order, with their layout rows.
-  const std::vector<std::pair<const layout::Control*, HWND>>& ControlsInOrder() const { return controls_; }
 
   // Shows the controls of one page of the tab control (0-based) and hides the others.
   void ShowEffectPage(int pageIndex);

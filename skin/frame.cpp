@@ -541,9 +541,7 @@ LRESULT CALLBACK Frame::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         break;
     }
   }
-  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) WindowHook::Forget(window, WindowProc);
-  return result;
+  return WindowHook::PassOn(hook, WindowProc, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Frame::PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -565,9 +563,7 @@ LRESULT CALLBACK Frame::PanelProc(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     }
   }
-  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) WindowHook::Forget(window, PanelProc);
-  return result;
+  return WindowHook::PassOn(hook, PanelProc, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Frame::LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -594,9 +590,7 @@ LRESULT CALLBACK Frame::LabelProc(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     }
   }
-  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) WindowHook::Forget(window, LabelProc);
-  return result;
+  return WindowHook::PassOn(hook, LabelProc, window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Frame::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -620,9 +614,7 @@ LRESULT CALLBACK Frame::ButtonProc(HWND window, UINT message, WPARAM wParam, LPA
         break;
     }
   }
-  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) WindowHook::Forget(window, ButtonProc);
-  return result;
+  return WindowHook::PassOn(hook, ButtonProc, window, message, wParam, lParam);
 }
 
 }  // namespace skin

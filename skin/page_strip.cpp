@@ -237,9 +237,7 @@ LRESULT CALLBACK PageStrip::State::LabelProc(HWND window, UINT message, WPARAM w
         break;
     }
   }
-  const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
-  if (message == WM_NCDESTROY) WindowHook::Forget(window, LabelProc);
-  return result;
+  return WindowHook::PassOn(hook, LabelProc, window, message, wParam, lParam);
 }
 
 PageStrip::PageStrip() : state_(std::make_unique<State>()) {}

@@ -88,6 +88,13 @@ LRESULT WindowHook::CallPrevious(const Found& found, HWND window, UINT message, 
   return CallWindowProcA(found.previous, window, message, wParam, lParam);
 }
 
+LRESULT WindowHook::PassOn(const Found& found, WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                           LPARAM lParam) {
+  const LRESULT result = CallPrevious(found, window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) Forget(window, procedure);
+  return result;
+}
+
 void WindowHook::Forget(HWND window, WNDPROC procedure) {
   Table& table = Hooks();
   std::lock_guard<std::mutex> guard(table.lock);

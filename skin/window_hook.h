@@ -27,10 +27,14 @@ class WindowHook {
   };
   static Found Find(HWND window, WNDPROC procedure);
   static LRESULT CallPrevious(const Found& found, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  // Drops what is left of a hook once its window has passed on WM_NCDESTROY.
-  static void Forget(HWND window, WNDPROC procedure);
+  // The end of every hooking procedure: passes the message on and, once the window has passed on
+  // WM_NCDESTROY, drops what is left of its hook.
+  static LRESULT PassOn(const Found& found, WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                        LPARAM lParam);
 
  private:
+  static void Forget(HWND window, WNDPROC procedure);
+
   HWND window_;
   WNDPROC procedure_;
   void* owner_;

@@ -6,7 +6,7 @@ Usage: test_window.py <program folder> <wprobe.exe>
 import sys
 import time
 
-from harness import MAIN_CLASS, Checks, Panel, Probe, effect_number, slot_number, wait_until
+from harness import MAIN_CLASS, Checks, Panel, Probe, effect_number, slot_number, wait_until, xdotool
 
 WS_TABSTOP = 0x00010000
 WS_THICKFRAME = 0x00040000
@@ -58,7 +58,6 @@ def check_placement(panel, probe, checks):
         (l2, t2, w2, h2), _, _, zoomed, _ = panel.window()
         checks.equal(((l2, t2, w2, h2), zoomed), ((left, top, 472, 610), False), f"after syscommand {command:#x}")
     # Dragging the bottom-right corner does not resize it either.
-    from harness import xdotool
     xdotool("mousemove", "--sync", left + 470, top + 608)
     xdotool("mousedown", 1)
     xdotool("mousemove", "--sync", left + 520, top + 660)

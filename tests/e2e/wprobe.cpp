@@ -1,6 +1,5 @@
 // A small Windows-side helper for the end-to-end tests: finds the panel's window, reads its
-// controls and sends it input, printing what it sees on stdout (GBK texts printed as hex-free
-// ANSI, so the host reads them as GBK).
+// controls and sends it messages, printing what it sees on stdout in the ANSI code page (GBK).
 #include <windows.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -66,8 +65,8 @@ void PrintChildRect(HWND parent, HWND child) {
 int Usage() {
   std::fprintf(stderr,
                "wprobe wait <class> <ms> | close <class> | esc <class> [control text] | controls <class>\n"
-               "       window <class> | screen | desktop | link <lnk path> | click <class> <x> <y>\n"
-               "       press <class> <control text> | alive <class> | message <class> <msg> <wparam> <lparam>\n");
+               "       window <class> | screen | desktop | link <lnk path> | alive <class> | dialog <title>\n"
+               "       message <class> <msg> <wparam> <lparam> | child-message <class> <child class> <msg> <wp> <lp>\n");
   return 2;
 }
 
@@ -163,25 +162,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (command == "click" && argc >= 5) {
-    // A left click at a point of the main window's client area, delivered to the child under it.
-    POINT point{std::atoi(argv[3]), std::atoi(argv[4])};
-    HWND target = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE);
-    if (!target) target = window;
-    MapWindowPoints(window, target, &point, 1);
-    const LPARAM at = MAKELPARAM(point.x, point.y);
-    SendMessageA(target, WM_MOUSEMOVE, 0, at);
-    SendMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(target, WM_LBUTTONUP, 0, at);
-    std::printf("%s\t%s\n", ClassOf(target).c_str(), TextOf(target).c_str());
-    return 0;
-  }
-  if (command == "press" && argc >= 4) {
-    HWND control = ChildByText(window, argv[3]);
-    if (!control) return 1;
-    SendMessageA(control, BM_CLICK, 0, 0);
-    return 0;
-  }
   if (command == "message" && argc >= 6) {
     LRESULT result = SendMessageA(window, std::strtoul(argv[3], nullptr, 0), std::strtoul(argv[4], nullptr, 0),
                                   std::strtol(argv[5], nullptr, 0));
@@ -194,12 +174,6 @@ int main(int argc, char** argv) {
     LRESULT result = SendMessageA(child, std::strtoul(argv[4], nullptr, 0), std::strtoul(argv[5], nullptr, 0),
                                   std::strtol(argv[6], nullptr, 0));
     std::printf("%ld\n", static_cast<long>(result));
-    return 0;
-  }
-  if (command == "tab") {
-    HWND tab = ChildByClass(window, "SysTabControl32");
-    if (!tab) return 1;
-    std::printf("%ld\n", static_cast<long>(SendMessageA(tab, 0x130B /* TCM_GETCURSEL */, 0, 0)));
     return 0;
   }
   return Usage();
