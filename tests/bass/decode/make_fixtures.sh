@@ -2,6 +2,8 @@
 # Makes the decoder tests' audio files and their reference decodes with the host's sox, lame and mpg123.
 # Usage: make_fixtures.sh OUT_DIR
 set -euo pipefail
+# Repeatable dither: the same files on every build, so the codec comparisons below are the same too.
+export SOX_OPTS="-R"
 out=$1
 mkdir -p "$out"
 cd "$out"
