@@ -48,6 +48,28 @@ WindowClassOf ClassFor(layout::Kind kind) {
   return {nullptr, 0};
 }
 
+// Under the common-controls 6 manifest the names "Button" and "Static" lead to comctl32's own
+// classes, which under Wine cost about twice as much to create as user32's (theme data opened
+// per control) and give the panel nothing: the skin draws these controls itself. The system's
+// user32 class is reached by its class atom, which the name redirection leaves alone; where no
+// such atom is found (as on Windows, whose system classes are not in the global atom table) the
+// name is used as it is. Either way the control is a standard "Button" or "Static".
+LPCSTR SystemClass(const char* name) {
+  const ATOM atom = GlobalFindAtomA(name);
+  WNDCLASSEXA info{};
+  info.cbSize = sizeof info;
+  if (atom && GetClassInfoExA(nullptr, MAKEINTATOM(atom), &info)) return MAKEINTATOM(atom);
+  return name;
+}
+
+LPCSTR CreatableClass(const char* name) {
+  static const LPCSTR button = SystemClass("Button");
+  static const LPCSTR label = SystemClass("Static");
+  if (lstrcmpA(name, "Button") == 0) return button;
+  if (lstrcmpA(name, "Static") == 0) return label;
+  return name;
+}
+
 // A GBK font of the given pixel height; the system maps the face to an installed Chinese font.
 HFONT CreateChineseFont(int pixelHeight) {
   LOGFONTA font{};
@@ -150,7 +172,8 @@ HWND MainWindow::CreateControl(HINSTANCE instance, const layout::Control& spec, 
   // A picture box stays hidden until it is given its picture: an empty one is a blank patch.
   if (spec.visible && spec.page <= 1 && spec.kind != layout::Kind::Picture) style |= WS_VISIBLE;
   if (spec.tabStop) style |= WS_TABSTOP;
-  HWND control = CreateWindowExA(0, windowClass.className, spec.text.c_str(), style, left, top, spec.rect.width,
+  const LPCSTR className = CreatableClass(windowClass.className);
+  HWND control = CreateWindowExA(0, className, spec.text.c_str(), style, left, top, spec.rect.width,
                                  height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   HFONT font = spec.kind == layout::Kind::Label ? labelFont_.Get() : controlFont_.Get();
   if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
