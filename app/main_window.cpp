@@ -175,6 +175,9 @@ HWND MainWindow::CreateControl(HINSTANCE instance, const layout::Control& spec, 
   const LPCSTR className = CreatableClass(windowClass.className);
   HWND control = CreateWindowExA(0, className, spec.text.c_str(), style, left, top, spec.rect.width,
                                  height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  // Push buttons are drawn by the skin, which fits each caption with fonts of its own; giving
+  // each of the 248 a font it never draws with would only slow the start.
+  if (spec.kind == layout::Kind::Button) return control;
   HFONT font = spec.kind == layout::Kind::Label ? labelFont_.Get() : controlFont_.Get();
   if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
