@@ -49,13 +49,18 @@ WindowClassOf ClassFor(layout::Kind kind) {
 }
 
 // Under the common-controls 6 manifest the names "Button" and "Static" lead to comctl32's own
-// classes, which under Wine cost about twice as much to create as user32's (theme data opened
-// per control) and give the panel nothing: the skin draws these controls itself. The system's
-// user32 class is reached by its class atom, which the name redirection leaves alone; where no
-// such atom is found (as on Windows, whose system classes are not in the global atom table) the
-// name is used as it is. Either way the control is a standard "Button" or "Static".
+// classes, which under Wine cost about twice as much to create as user32's and give the panel
+// nothing: the skin draws these controls itself. Under Wine a class atom is the global atom of
+// its name, and creating by atom bypasses the name redirection, so user32's class is used there.
+// Windows keeps class atoms apart from the global atom table, so there the name is used as it is.
+// Either way the control is a standard "Button" or "Static".
+bool ClassAtomsAreGlobalAtoms() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 LPCSTR SystemClass(const char* name) {
-  const ATOM atom = GlobalFindAtomA(name);
+  const ATOM atom = ClassAtomsAreGlobalAtoms() ? GlobalFindAtomA(name) : 0;
   WNDCLASSEXA info{};
   info.cbSize = sizeof info;
   if (atom && GetClassInfoExA(nullptr, MAKEINTATOM(atom), &info)) return MAKEINTATOM(atom);
