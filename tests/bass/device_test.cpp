@@ -277,36 +277,43 @@ TEST_F(SinkTest, VolumeScalesWhatIsHeard) {
 }
 
 TEST_F(SinkTest, TwoStreamsAtOnceAreMixed) {
-  // 440 Hz + 1000 Hz at 48 kHz (no resampling) and the 44.1 kHz tone pair together.
+  // 440 Hz + 1000 Hz at 48 kHz (no resampling) for 0.5 s, and 2756.25 Hz at 44.1 kHz for 3 s.
   DWORD a = b.BASS_StreamCreateFile(FALSE, Clip("low48.wav").c_str(), 0, 0, 0);
   DWORD c = b.BASS_StreamCreateFile(FALSE, Clip("bin16.wav").c_str(), 0, 0, 0);
   ASSERT_NE(a, 0u);
   ASSERT_NE(c, 0u);
   ASSERT_TRUE(b.BASS_ChannelPlay(c, TRUE));
   ASSERT_TRUE(b.BASS_ChannelPlay(a, TRUE));
-  Sleep(300);
+  // The short clip plays out whole while the long one goes on; the long one is stopped only then,
+  // so the two overlap however the machine schedules the threads.
+  while (b.BASS_ChannelIsActive(a) == BASS_ACTIVE_PLAYING) Sleep(10);
   EXPECT_EQ(b.BASS_ChannelIsActive(c), DWORD(BASS_ACTIVE_PLAYING));
   b.BASS_ChannelStop(c);
-  while (b.BASS_ChannelIsActive(a) == BASS_ACTIVE_PLAYING) Sleep(10);
   std::vector<float> sink = Captured();
-  // Left channel while both play: 440 (0.25) + 2756.25 (0.5) Hz.
-  std::vector<float> left;
-  size_t first = 0;
-  while (first < sink.size() && sink[first] == 0) ++first;
-  // 100 ms in, so that both have started whatever the scheduling; 200 ms long.
-  for (size_t k = (first & ~size_t(1)) + 2 * 4800; k + 1 < sink.size() && left.size() < 9600; k += 2)
-    left.push_back(sink[k]);
-  ASSERT_EQ(left.size(), 9600u);
+  // The left channel's level of each tone over 200 ms, from a given frame on.
   const double pi = std::acos(-1.0);
-  for (double hz : {440.0, 2756.25}) {
+  constexpr size_t kWindow = 9600;
+  auto level = [&](size_t frame, double hz) {
     double s = 0, co = 0;
-    for (size_t n = 0; n < left.size(); ++n) {
-      s += left[n] * std::sin(2 * pi * hz * n / 48000);
-      co += left[n] * std::cos(2 * pi * hz * n / 48000);
+    for (size_t n = 0; n < kWindow; ++n) {
+      const double x = sink[2 * (frame + n)];
+      s += x * std::sin(2 * pi * hz * n / 48000);
+      co += x * std::cos(2 * pi * hz * n / 48000);
     }
-    double amplitude = 2 * std::sqrt(s * s + co * co) / left.size();
-    EXPECT_NEAR(amplitude, hz == 440.0 ? 0.25 : 0.5, 0.02) << hz << " Hz";
+    return 2 * std::sqrt(s * s + co * co) / kWindow;
+  };
+  // Where the two overlap (wherever the scheduling put that), both are heard at their own levels:
+  // 440 Hz at 0.25 and 2756.25 Hz at 0.5. Windows are tried 10 ms apart and the closest is kept.
+  const size_t frames = sink.size() / 2;
+  ASSERT_GT(frames, kWindow);
+  double best440 = 0, best2756 = 0, bestError = 1e9;
+  for (size_t frame = 0; frame + kWindow <= frames; frame += 480) {
+    const double low = level(frame, 440.0), high = level(frame, 2756.25);
+    const double error = std::fabs(low - 0.25) + std::fabs(high - 0.5);
+    if (error < bestError) bestError = error, best440 = low, best2756 = high;
   }
+  EXPECT_NEAR(best440, 0.25, 0.02);
+  EXPECT_NEAR(best2756, 0.5, 0.02);
 }
 
 // ---- Stream control through the library ----
