@@ -15,7 +15,7 @@ cp "$BUILD_DIR/tests/app/bare_window.exe" "$BUILD_DIR/tests/app/bare_window_v6.e
 wineserver -p 60  # keep one Wine server for every run, so each start is measured alike
 # The panel, a bare window with as many plain buttons, and the same bare window with the
 # program's manifest (common controls 6, as the panel uses).
-wine "$BUILD_DIR/tests/app/startup_bench.exe" "${1:-15}" "$(winepath -w "$bench/sfxpanel.exe")" SfxPanelMainWindow \
+wine "$BUILD_DIR/tests/app/startup_bench.exe" "${1:-25}" "$(winepath -w "$bench/sfxpanel.exe")" SfxPanelMainWindow \
   "$(winepath -w "$bench/bare_window.exe")" BareButtonsWindow \
   "$(winepath -w "$bench/bare_window_v6.exe")" BareButtonsWindow
 rm -rf "$bench"
