@@ -68,7 +68,6 @@ bool AudioEngine::Free() {
 
 StreamHandle AudioEngine::OpenStream(const std::string& filePath, const std::vector<unsigned char>& buffer,
                                      const std::string& url, int32_t offset) {
-  if (filePath.empty() && buffer.empty() && url.empty()) return 0;
   bool fileExists = false;
   if (!filePath.empty()) {
     WIN32_FIND_DATAA found;
@@ -78,15 +77,11 @@ StreamHandle AudioEngine::OpenStream(const std::string& filePath, const std::vec
       fileExists = true;
     }
   }
-  using CreateFile = DWORD(WINAPI*)(BOOL, const void*, QWORD, QWORD, DWORD);
-  if (fileExists) {
-    SFX_LIBRARY_CALL(BASS_StreamCreateFile, CreateFile);
-    return BASS_StreamCreateFile(FALSE, filePath.c_str(), static_cast<QWORD>(static_cast<int64_t>(offset)), 0, 0);
-  }
-  if (!buffer.empty()) {
-    SFX_LIBRARY_CALL(BASS_StreamCreateFile, CreateFile);
-    return BASS_StreamCreateFile(TRUE, buffer.data(), static_cast<QWORD>(static_cast<int64_t>(offset)),
-                                 buffer.size(), 0);
+  const QWORD start = static_cast<QWORD>(static_cast<int64_t>(offset));  // a negative offset keeps its sign
+  if (fileExists || !buffer.empty()) {
+    SFX_LIBRARY_CALL(BASS_StreamCreateFile, DWORD(WINAPI*)(BOOL, const void*, QWORD, QWORD, DWORD));
+    if (fileExists) return BASS_StreamCreateFile(FALSE, filePath.c_str(), start, 0, 0);
+    return BASS_StreamCreateFile(TRUE, buffer.data(), start, buffer.size(), 0);
   }
   if (!url.empty()) {
     SFX_LIBRARY_CALL(BASS_StreamCreateURL, DWORD(WINAPI*)(const char*, DWORD, DWORD, void*, void*));

@@ -6,7 +6,7 @@ namespace hotkeys {
 
 HotkeyEntry::HotkeyEntry() {
   INITCOMMONCONTROLSEX controls{};
-  controls.dwSize = 8;
+  controls.dwSize = sizeof controls;  // 8 bytes
   controls.dwICC = ICC_HOTKEY_CLASS;
   classRegistered_ = InitCommonControlsEx(&controls) != FALSE;
 }

@@ -8,14 +8,9 @@
 #include <string>
 
 #include "audio_engine.h"
+#include "wine_path.h"
 
 namespace {
-
-std::string WindowsPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
 
 // The stand-in library is bound from its own folder, as bass.dll would be from plugins.
 class RecordingLibrary : public ::testing::Test {

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "library_binding.h"
+#include "wine_path.h"
 
 namespace {
-
-std::string WindowsPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
 
 const std::string kCopyOne = WindowsPath(PROBE_COPY_ONE);  // WhichCopy() == 1
 const std::string kCopyTwo = WindowsPath(PROBE_COPY_TWO);  // WhichCopy() == 2
