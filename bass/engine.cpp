@@ -30,9 +30,19 @@ uint64_t Engine::Epoch() const {
 }
 
 Err Engine::Add(std::unique_ptr<Stream> stream, uint64_t epoch, uint32_t* handle) {
+  uint32_t rate;
+  unsigned channels;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_ || epoch != epoch_) return Err::Init;
+    rate = rate_;
+    channels = channels_;
+  }
+  // Building the resampler takes a millisecond or two, too long to hold up the output's Render.
+  // The format only changes along with the epoch, so checking the epoch again is enough.
+  stream->SetOutput(rate, channels);
   std::lock_guard<std::mutex> lock(mutex_);
   if (!open_ || epoch != epoch_) return Err::Init;
-  stream->SetOutput(rate_, channels_);
   *handle = streams_.Add(std::move(stream));
   return *handle ? Err::Ok : Err::Memory;
 }

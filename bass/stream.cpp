@@ -31,6 +31,8 @@ Stream::Stream(std::unique_ptr<bassdec::Decoder> decoder, bool decodeOnly, std::
 
 void Stream::SetOutput(uint32_t rate, unsigned channels) {
   outChannels_ = channels;
+  // A decode-only stream is never mixed, so it has no use for one.
+  if (decodeOnly_) return;
   resampler_ = std::make_unique<Resampler>(shape_.rate, rate, shape_.channels);
 }
 
