@@ -42,7 +42,6 @@ struct Backend {
   // nullptr on failure.
   BackendDevice* (*init)(const OutputDevice& device, uint32_t rate, MixSource source, OutputFormat* format);
   bool (*start)(BackendDevice* device);
-  void (*stop)(BackendDevice* device);
   // Something started playing: the output writes it into whatever room its buffer has at
   // once, without waiting for the next period.
   void (*wake)(BackendDevice* device);

@@ -67,16 +67,8 @@ BackendDevice* NullInit(const OutputDevice&, uint32_t rate, MixSource source, Ou
   return dev.release();
 }
 
-bool NullStart(BackendDevice* d) { return static_cast<NullDevice*>(d)->Command(true); }
-void NullStop(BackendDevice* d) { static_cast<NullDevice*>(d)->Command(false); }
-void NullWake(BackendDevice* d) { static_cast<NullDevice*>(d)->Wake(); }
-void NullUninit(BackendDevice* d) {
-  static_cast<NullDevice*>(d)->Join();
-  delete d;
-}
-
 }  // namespace
 
-const Backend kNullBackend = {"null", NullInit, NullStart, NullStop, NullWake, NullUninit};
+const Backend kNullBackend = {"null", NullInit, StartOutput, WakeOutput, UninitOutput};
 
 }  // namespace bassengine

@@ -123,13 +123,13 @@ bool Session::Open() {
                                        : enumerator->GetDevice(dev_.endpointId.c_str(), device.Put());
   if (FAILED(hr) || FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client_.PutVoid())))
     return false;
-  WAVEFORMATEX* mix = nullptr;
-  if (FAILED(client_->GetMixFormat(&mix))) return false;
+  ScopedCoTaskMem mixFormat;
+  if (FAILED(client_->GetMixFormat(mixFormat.Put<WAVEFORMATEX>()))) return false;
+  WAVEFORMATEX* mix = mixFormat.As<WAVEFORMATEX>();
   type_ = TypeOf(mix);
   dev_.format.rate = mix->nSamplesPerSec;
   dev_.format.channels = mix->nChannels;
   bool ok = type_ != SampleType::Unsupported && Initialize(mix);
-  CoTaskMemFree(mix);
   if (!ok || FAILED(client_->SetEventHandle(dev_.bufferEvent.Get())) || FAILED(client_->GetBufferSize(&bufferFrames_)) ||
       FAILED(client_->GetService(__uuidof(IAudioRenderClient), renderClient_.PutVoid())))
     return false;
@@ -226,16 +226,8 @@ BackendDevice* WasapiInit(const OutputDevice& device, uint32_t, MixSource source
   return dev.release();
 }
 
-bool WasapiStart(BackendDevice* d) { return static_cast<WasapiDevice*>(d)->Command(true); }
-void WasapiStop(BackendDevice* d) { static_cast<WasapiDevice*>(d)->Command(false); }
-void WasapiWake(BackendDevice* d) { static_cast<WasapiDevice*>(d)->Wake(); }
-void WasapiUninit(BackendDevice* d) {
-  static_cast<WasapiDevice*>(d)->Join();
-  delete d;
-}
-
 }  // namespace
 
-const Backend kWasapiBackend = {"wasapi", WasapiInit, WasapiStart, WasapiStop, WasapiWake, WasapiUninit};
+const Backend kWasapiBackend = {"wasapi", WasapiInit, StartOutput, WakeOutput, UninitOutput};
 
 }  // namespace bassengine

@@ -117,16 +117,8 @@ BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, MixSource 
   return dev.release();
 }
 
-bool WaveOutStart(BackendDevice* d) { return static_cast<WaveOutDevice*>(d)->Command(true); }
-void WaveOutStop(BackendDevice* d) { static_cast<WaveOutDevice*>(d)->Command(false); }
-void WaveOutWake(BackendDevice* d) { static_cast<WaveOutDevice*>(d)->Wake(); }
-void WaveOutUninit(BackendDevice* d) {
-  static_cast<WaveOutDevice*>(d)->Join();
-  delete d;
-}
-
 }  // namespace
 
-const Backend kWaveOutBackend = {"waveout", WaveOutInit, WaveOutStart, WaveOutStop, WaveOutWake, WaveOutUninit};
+const Backend kWaveOutBackend = {"waveout", WaveOutInit, StartOutput, WakeOutput, UninitOutput};
 
 }  // namespace bassengine

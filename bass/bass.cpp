@@ -2,10 +2,8 @@
 // The engine does the work; this file turns its answers into the calling convention.
 #include "bass.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "backend.h"

@@ -42,4 +42,12 @@ struct OutputThread : BackendDevice {
   }
 };
 
+// The Backend table entries every output shares, as each device derives from OutputThread.
+inline bool StartOutput(BackendDevice* d) { return static_cast<OutputThread*>(d)->Command(true); }
+inline void WakeOutput(BackendDevice* d) { static_cast<OutputThread*>(d)->Wake(); }
+inline void UninitOutput(BackendDevice* d) {
+  static_cast<OutputThread*>(d)->Join();
+  delete d;
+}
+
 }  // namespace bassengine

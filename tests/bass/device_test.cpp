@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "bass_api.h"
-#include "thdn.h"
 
 using basstest::BassApi;
 
@@ -99,6 +98,17 @@ Match Align(const std::vector<float>& sink, const std::vector<float>& reference)
   }
   return best;
 }
+
+// Counts what a URL stream's download callback is given: bytes, and the calls that end it.
+struct Downloaded {
+  std::atomic<size_t> bytes{0};
+  std::atomic<int> ends{0};
+  static void CALLBACK Count(const void* buffer, DWORD length, void* user) {
+    auto* d = static_cast<Downloaded*>(user);
+    if (buffer) d->bytes += length;
+    else ++d->ends;
+  }
+};
 
 // ---- Before the first BASS_Init: must stay the first tests of this program. ----
 
@@ -383,15 +393,7 @@ TEST_F(ApiTest, TagsMemoryStreamsAndUrls) {
   DWORD w = b.BASS_StreamCreateFile(FALSE, wide.c_str(), 0, 0, BASS_UNICODE);
   EXPECT_NE(w, 0u) << b.BASS_ErrorGetCode();
 
-  struct Downloaded {
-    std::atomic<size_t> bytes{0};
-    std::atomic<int> ends{0};
-    static void CALLBACK Count(const void* buffer, DWORD length, void* user) {
-      auto* d = static_cast<Downloaded*>(user);
-      if (buffer) d->bytes += length;
-      else ++d->ends;
-    }
-  } downloaded;
+  Downloaded downloaded;
   std::string url = Env("SFXBASS_HTTP") + "tone.mp3";
   DWORD net = b.BASS_StreamCreateURL(url.c_str(), 0, 0, &Downloaded::Count, &downloaded);
   ASSERT_NE(net, 0u) << url << " error " << b.BASS_ErrorGetCode();
@@ -404,15 +406,7 @@ TEST_F(ApiTest, TagsMemoryStreamsAndUrls) {
 }
 
 TEST_F(ApiTest, UrlStreamPlaysWhileItDownloadsAndFreesMidway) {
-  struct Downloaded {
-    std::atomic<size_t> bytes{0};
-    std::atomic<int> ends{0};
-    static void CALLBACK Count(const void* buffer, DWORD length, void* user) {
-      auto* d = static_cast<Downloaded*>(user);
-      if (buffer) d->bytes += length;
-      else ++d->ends;
-    }
-  } downloaded;
+  Downloaded downloaded;
   const size_t fileBytes = ReadFile(Clip("long.mp3")).size();  // 20 s, sent at 128 KB/s
   std::string url = Env("SFXBASS_HTTP") + "slow/long.mp3";
   DWORD h = b.BASS_StreamCreateURL(url.c_str(), 0, 0, &Downloaded::Count, &downloaded);

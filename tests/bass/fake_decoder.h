@@ -12,10 +12,10 @@ namespace basstest {
 
 class PcmDecoder : public bassdec::Decoder {
  public:
-  PcmDecoder(std::vector<int16_t> pcm, uint32_t rate, uint16_t channels, bool lengthKnown = true)
-      : pcm_(std::move(pcm)), format_{rate, channels}, lengthKnown_(lengthKnown) {}
+  PcmDecoder(std::vector<int16_t> pcm, uint32_t rate, uint16_t channels)
+      : pcm_(std::move(pcm)), format_{rate, channels} {}
   bassdec::PcmFormat Format() const override { return format_; }
-  int64_t LengthFrames() const override { return lengthKnown_ ? int64_t(Frames()) : -1; }
+  int64_t LengthFrames() const override { return int64_t(Frames()); }
   size_t Read(int16_t* dst, size_t frames) override {
     size_t n = std::min(frames, Frames() - at_);
     std::memcpy(dst, pcm_.data() + at_ * format_.channels, n * format_.channels * sizeof(int16_t));
@@ -33,7 +33,6 @@ class PcmDecoder : public bassdec::Decoder {
   size_t Frames() const { return pcm_.size() / format_.channels; }
   std::vector<int16_t> pcm_;
   bassdec::PcmFormat format_;
-  bool lengthKnown_;
   size_t at_ = 0;
 };
 
