@@ -45,10 +45,6 @@ class IntroPlayer {
   // Creates and shows IntroWindow; its end timer starts counting here.
   bool Create();
 
-  HWND window() const { return window_.get(); }
-  HWND second_window() const { return second_window_.get(); }
-  const TimerPeriods& periods() const { return periods_; }
-
  private:
   static LRESULT CALLBACK IntroWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

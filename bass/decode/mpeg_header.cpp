@@ -101,10 +101,8 @@ bool ParseStreamTag(const uint8_t* frame, size_t bytes, const FrameHeader& h, St
     if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {
       const uint8_t* l = frame + pos;
       t.hasLame = true;
-      for (int i = 0; i < 9; ++i) t.encoder[i] = (l[i] >= 0x20 && l[i] < 0x7F) ? static_cast<char>(l[i]) : '\0';
       t.encoderDelay = static_cast<uint16_t>((l[21] << 4) | (l[22] >> 4));
       t.encoderPadding = static_cast<uint16_t>(((l[22] & 0x0F) << 8) | l[23]);
-      t.musicLength = ReadBe32(l + 28);
       t.lameCrcValid = Crc16Lame(frame, pos + 34) == ReadBe16(l + 34);  // over everything before it
     }
     *out = t;

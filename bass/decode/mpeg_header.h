@@ -44,10 +44,8 @@ struct StreamTag {
   bool hasBytes = false;
   uint32_t bytes = 0;
   bool hasLame = false;     // LAME extension present: delay and padding are valid
-  char encoder[10] = {};    // NUL-terminated, e.g. "LAME3.100"
   uint16_t encoderDelay = 0;
   uint16_t encoderPadding = 0;
-  uint32_t musicLength = 0;
   bool lameCrcValid = false;  // the LAME tag's CRC-16 over the frame bytes before it matches
 };
 

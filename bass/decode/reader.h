@@ -22,7 +22,6 @@ class Reader {
 
   // The source's size, or the end found by reading when it did not tell one; kUnknownSize until then.
   uint64_t Size() const { return size_; }
-  ByteSource* source() { return source_.get(); }
 
   static constexpr size_t kWindow = 64 * 1024;
   static constexpr size_t kMaxPeek = kWindow;

@@ -23,8 +23,7 @@ bool ParseWaveFormat(const uint8_t* fmt, size_t bytes, WavInfo* info) {
   info->blockAlign = ReadLe16(fmt + 12);
   info->bitsPerSample = ReadLe16(fmt + 14);
   size_t extra = bytes >= 18 ? std::min<size_t>(ReadLe16(fmt + 16), bytes - 18) : 0;
-  info->extensible = tag == kWaveExtensible;
-  if (info->extensible) {
+  if (tag == kWaveExtensible) {
     // The sub-format names the real one; a chunk too short to hold it is taken for integer PCM.
     tag = kWavePcm;
     if (extra >= 22 && memcmp(fmt + 26, kSubtypeTail, sizeof kSubtypeTail) == 0) tag = ReadLe16(fmt + 24);
