@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bytes.h"
+#include "reader.h"
 
 namespace bassdec {
 
@@ -15,6 +16,15 @@ uint64_t Id3v2TagBytes(const uint8_t* p) {
 }
 
 bool IsId3v1(const uint8_t* p) { return memcmp(p, "TAG", 3) == 0; }
+
+bool ReadId3v1(Reader* reader, uint64_t start, uint64_t end, void* out) {
+  if (end - start < kId3v1Bytes) return false;
+  size_t got = 0;
+  const uint8_t* p = reader->Peek(end - kId3v1Bytes, kId3v1Bytes, &got);
+  if (got != kId3v1Bytes || !IsId3v1(p)) return false;
+  memcpy(out, p, kId3v1Bytes);
+  return true;
+}
 
 uint64_t ApeTagBytes(const uint8_t* p) {
   if (memcmp(p, "APETAGEX", 8) != 0) return 0;

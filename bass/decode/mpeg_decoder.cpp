@@ -131,13 +131,7 @@ class MpegDecoder : public CodecDecoder {
   void FindTrailingId3v1() {
     lookForId3v1_ = false;
     const uint64_t size = reader_->Size();
-    if (size == kUnknownSize || size < kId3v1Bytes) return;
-    size_t got = 0;
-    const uint8_t* p = reader_->Peek(size - kId3v1Bytes, kId3v1Bytes, &got);
-    if (got == kId3v1Bytes && IsId3v1(p)) {
-      memcpy(id3v1_, p, kId3v1Bytes);
-      hasId3v1_ = true;
-    }
+    if (size != kUnknownSize && ReadId3v1(reader_.get(), 0, size, id3v1_)) hasId3v1_ = true;
   }
 
   std::unique_ptr<Reader> reader_;
@@ -149,7 +143,7 @@ class MpegDecoder : public CodecDecoder {
   bool lame_ = false;
   int64_t endTrim_ = 0;    // raw frames dropped at the end (padding less the decoder delay)
   size_t lookahead_ = 0;   // MPEG frames the end trim may reach back over
-  char id3v1_[128] = {};
+  char id3v1_[kId3v1Bytes] = {};
   bool hasId3v1_ = false;
   bool lookForId3v1_ = false;
 };

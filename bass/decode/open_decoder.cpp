@@ -1,5 +1,4 @@
 // Sniffing: which decoder a source's bytes call for. Portable: the codecs come from the caller.
-#include <cstring>
 #include <new>
 
 #include "codec.h"
@@ -58,15 +57,11 @@ std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, CodecFactory c
   uint8_t id3v1[kId3v1Bytes];
   bool hasId3v1 = false;
   if (size != kUnknownSize) {
+    hasId3v1 = ReadId3v1(reader.get(), start, end, id3v1);
+    if (hasId3v1) end -= kId3v1Bytes;
     size_t got = 0;
-    const uint8_t* p = end - start >= kId3v1Bytes ? reader->Peek(end - kId3v1Bytes, kId3v1Bytes, &got) : nullptr;
-    if (got == kId3v1Bytes && IsId3v1(p)) {
-      memcpy(id3v1, p, kId3v1Bytes);
-      hasId3v1 = true;
-      end -= kId3v1Bytes;
-    }
-    got = 0;
-    p = end - start >= kApeFooterBytes ? reader->Peek(end - kApeFooterBytes, kApeFooterBytes, &got) : nullptr;
+    const uint8_t* p =
+        end - start >= kApeFooterBytes ? reader->Peek(end - kApeFooterBytes, kApeFooterBytes, &got) : nullptr;
     const uint64_t ape = got == kApeFooterBytes ? ApeTagBytes(p) : 0;
     if (ape > 0 && ape <= end - start) end -= ape;
   }
