@@ -13,6 +13,9 @@ constexpr uint64_t kDataSearchBytes = 1024 * 1024;  // how far to look for a dat
 // KSDATAFORMAT_SUBTYPE_* after their first two bytes (the format tag).
 const uint8_t kSubtypeTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
+// 0 and 0xFFFFFFFF are what writers that could not come back leave: the data runs to the end.
+uint64_t DataChunkBytes(uint32_t size) { return size == 0 || size == 0xFFFFFFFFu ? UINT64_MAX : size; }
+
 }  // namespace
 
 bool ParseWaveFormat(const uint8_t* fmt, size_t bytes, WavInfo* info) {
@@ -77,8 +80,7 @@ WavParse ParseWav(Reader* reader, WavInfo* info) {
     } else if (!memcmp(id, "data", 4) && !haveData) {
       haveData = true;
       info->dataOffset = body;
-      // 0 and 0xFFFFFFFF are what writers that could not come back leave: the data runs to the end.
-      info->dataBytes = size == 0 || size == 0xFFFFFFFFu ? UINT64_MAX : size;
+      info->dataBytes = DataChunkBytes(size);
     }
     const uint64_t next = body + size + (size & 1);
     if (end != kUnknownSize && next > end) break;
@@ -94,8 +96,7 @@ WavParse ParseWav(Reader* reader, WavInfo* info) {
       if (!memcmp(p, "data", 4)) {
         haveData = true;
         info->dataOffset = at + 8;
-        const uint32_t size = ReadLe32(p + 4);
-        info->dataBytes = size == 0 || size == 0xFFFFFFFFu ? UINT64_MAX : size;
+        info->dataBytes = DataChunkBytes(ReadLe32(p + 4));
       }
     }
     if (!haveData) return WavParse::Bad;
