@@ -46,6 +46,15 @@ int MaxDiff(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t
   return worst;
 }
 
+// Decodes the rest of `d` and compares it with the host's decode of `fixture`: same length, within 4 a sample.
+void ExpectMatchesReference(Decoder* d, const std::string& fixture) {
+  const std::vector<int16_t> got = DecodeRest(d);
+  const std::vector<int16_t> ref = LoadRaw16(FixturePath(fixture + ".raw"));
+  ASSERT_EQ(got.size(), ref.size()) << fixture;
+  size_t at = 0;
+  EXPECT_LE(MaxDiff(got, ref, &at), 4) << fixture << ": sample " << at;
+}
+
 struct FileRow {
   const char* name;
   uint32_t rate;
@@ -184,11 +193,7 @@ TEST(DecodeMpeg, ResyncsAfterJunkBetweenFrames) {
   auto d = OpenBytes(mp3, &e);
   ASSERT_TRUE(d) << static_cast<int>(e);
   EXPECT_EQ(d->LengthFrames(), 40 * 1152);
-  const std::vector<int16_t> got = DecodeRest(d.get());
-  const std::vector<int16_t> ref = LoadRaw16(FixturePath("l3_notag.mp3.raw"));
-  ASSERT_EQ(got.size(), ref.size());
-  size_t worst = 0;
-  EXPECT_LE(MaxDiff(got, ref, &worst), 4) << "sample " << worst;
+  ExpectMatchesReference(d.get(), "l3_notag.mp3");
 }
 
 // A source of 8 GB of zeros, made up as it is read: the search for audio gives up after the first megabytes.
@@ -233,11 +238,7 @@ TEST(Decode, Mp3InsideWave) {
   auto d = OpenBytes(Riff({Chunk("fmt ", fmt), Chunk("data", mp3)}), &e);
   ASSERT_TRUE(d) << static_cast<int>(e);
   EXPECT_EQ(d->LengthFrames(), 44100);
-  const std::vector<int16_t> got = DecodeRest(d.get());
-  const std::vector<int16_t> ref = LoadRaw16(FixturePath("l3_44k_stereo.mp3.raw"));
-  ASSERT_EQ(got.size(), ref.size());
-  size_t at = 0;
-  EXPECT_LE(MaxDiff(got, ref, &at), 4) << "sample " << at;
+  ExpectMatchesReference(d.get(), "l3_44k_stereo.mp3");
 }
 
 // A download in progress: the size is not told, reading finds the end.
