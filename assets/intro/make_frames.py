@@ -82,7 +82,18 @@ def backdrop(t):
     return Image.merge("RGBA", (r, g, b, a))
 
 
-def beams(t, frame):
+_BEAM_FADE = None
+
+
+def beam_fade():
+    """Rays fade with distance from the light; the same for every frame, so drawn once."""
+    global _BEAM_FADE
+    if _BEAM_FADE is None:
+        _BEAM_FADE = distance_field(280, 200).point(lut([(0, 255), (120, 200), (255, 0)]))
+    return _BEAM_FADE
+
+
+def beams(frame):
     """Light rays fanning out of the middle, slowly turning."""
     big = Image.new("L", (W, H), 0)
     draw = ImageDraw.Draw(big)
@@ -97,15 +108,13 @@ def beams(t, frame):
                (CX + reach * math.cos(ang + half), CY + reach * math.sin(ang + half))]
         draw.polygon(pts, fill=150 if i % 2 == 0 else 95)
     big = big.filter(ImageFilter.GaussianBlur(4))
-    # Rays fade with distance from the light.
-    fade = distance_field(280, 200).point(lut([(0, 255), (120, 200), (255, 0)]))
-    alpha = ImageChops.multiply(big, fade)
+    alpha = ImageChops.multiply(big, beam_fade())
     layer = Image.new("RGBA", (W, H), (255, 236, 190, 0))
     layer.putalpha(alpha)
     return layer
 
 
-def rings(t, frame):
+def rings(frame):
     """Sound waves leaving the microphone: thin cyan ellipses moving outward."""
     img = Image.new("L", (W, H), 0)
     draw = ImageDraw.Draw(img)
@@ -239,8 +248,8 @@ def quantize_alpha(img):
 def draw_frame(frame):
     t = (frame - 1) / (FRAMES - 1)
     img = backdrop(t)
-    img = Image.alpha_composite(img, beams(t, frame))
-    img = Image.alpha_composite(img, rings(t, frame))
+    img = Image.alpha_composite(img, beams(frame))
+    img = Image.alpha_composite(img, rings(frame))
     img = Image.alpha_composite(img, sparkles(frame))
 
     # The emblem lands with a small zoom over the first frames.
