@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "button_face.h"
 #include "handlers.h"
 
 namespace app {
@@ -75,17 +76,6 @@ LPCSTR CreatableClass(const char* name) {
   return name;
 }
 
-// A GBK font of the given pixel height; the system maps the face to an installed Chinese font.
-HFONT CreateChineseFont(int pixelHeight) {
-  LOGFONTA font{};
-  font.lfHeight = -pixelHeight;
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = GB2312_CHARSET;
-  font.lfQuality = CLEARTYPE_QUALITY;
-  lstrcpynA(font.lfFaceName, "Microsoft YaHei", LF_FACESIZE);
-  return CreateFontIndirectA(&font);
-}
-
 // The dropped-down list of a combo box needs room below its 20-pixel edit line.
 constexpr int kComboListHeight = 200;
 
@@ -124,8 +114,8 @@ void MainWindow::Show() {
 }
 
 void MainWindow::CreateControls(HINSTANCE instance) {
-  controlFont_.Reset(CreateChineseFont(12));
-  labelFont_.Reset(CreateChineseFont(11));
+  controlFont_ = skin::MakeFont(12);
+  labelFont_ = skin::MakeFont(11);
 
   const auto& table = layout::MainWindowControls();
   int tableIndex = 0;

@@ -7,26 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gdi.h"
 #include "layout.h"
 
 namespace app {
-
-// Owns one GDI font.
-class UniqueFont {
- public:
-  UniqueFont() = default;
-  ~UniqueFont() { Reset(nullptr); }
-  UniqueFont(const UniqueFont&) = delete;
-  UniqueFont& operator=(const UniqueFont&) = delete;
-  void Reset(HFONT font) {
-    if (font_) DeleteObject(font_);
-    font_ = font;
-  }
-  HFONT Get() const { return font_; }
-
- private:
-  HFONT font_ = nullptr;
-};
 
 class MainWindow {
  public:
@@ -55,8 +39,8 @@ class MainWindow {
   HWND CreateControl(HINSTANCE instance, const layout::Control& spec, int id);
 
   HWND window_ = nullptr;
-  UniqueFont controlFont_;
-  UniqueFont labelFont_;  // a size smaller, so the labels' texts fit their fixed widths
+  skin::Font controlFont_;
+  skin::Font labelFont_;  // a size smaller, so the labels' texts fit their fixed widths
   std::vector<std::pair<const layout::Control*, HWND>> controls_;
   std::map<std::string, HWND> byName_;
   std::map<HWND, std::string> tags_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gdiplus_session.h"
+#include "skin.h"
 
 namespace skin {
 
@@ -29,20 +30,6 @@ bool FaceInstalled(const char* face) {
   return found;
 }
 
-Font MakeFont(int pixelHeight) {
-  LOGFONTA font{};
-  font.lfHeight = -pixelHeight;
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = GB2312_CHARSET;
-  font.lfQuality = CLEARTYPE_QUALITY;
-  lstrcpynA(font.lfFaceName, CaptionFonts::FaceName(), LF_FACESIZE);
-  return Font(CreateFontIndirectA(&font));
-}
-
-Gdiplus::Color Argb(BYTE alpha, COLORREF colour) {
-  return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
 void AddRoundRect(Gdiplus::GraphicsPath& path, Gdiplus::RectF box, float radius) {
   const float d = radius * 2;
   path.AddArc(box.X, box.Y, d, d, 180, 90);
@@ -60,8 +47,8 @@ struct FacePalette {
 FacePalette PaletteFor(const ButtonLook& look) {
   // Violet glass faces that stand out from the dark backdrop; the accent ring marks hover and press.
   if (look.disabled) return {RGB(84, 84, 100), RGB(62, 62, 76), RGB(100, 100, 118), RGB(150, 150, 165), 190};
-  if (look.pressed) return {RGB(36, 28, 80), RGB(62, 50, 124), RGB(0x22, 0xCA, 0xDD), RGB(255, 255, 255), 245};
-  if (look.hot) return {RGB(112, 96, 196), RGB(66, 52, 134), RGB(0x22, 0xCA, 0xDD), RGB(255, 255, 255), 245};
+  if (look.pressed) return {RGB(36, 28, 80), RGB(62, 50, 124), kAccentColour, RGB(255, 255, 255), 245};
+  if (look.hot) return {RGB(112, 96, 196), RGB(66, 52, 134), kAccentColour, RGB(255, 255, 255), 245};
   return {RGB(88, 72, 160), RGB(50, 40, 108), RGB(130, 118, 200), RGB(238, 240, 255), 235};
 }
 
@@ -95,12 +82,22 @@ void PaintFace(Gdiplus::Graphics& graphics, float width, float height, const But
     Gdiplus::RectF ring(box.X + 2, box.Y + 2, box.Width - 4, box.Height - 4);
     Gdiplus::GraphicsPath ringPath;
     AddRoundRect(ringPath, ring, kCornerRadius - 1.0f);
-    Gdiplus::Pen ringPen(Gdiplus::Color(150, 0x22, 0xCA, 0xDD), 1.0f);
+    Gdiplus::Pen ringPen(Argb(150, kAccentColour), 1.0f);
     graphics.DrawPath(&ringPen, &ringPath);
   }
 }
 
 }  // namespace
+
+Font MakeFont(int pixelHeight) {
+  LOGFONTA font{};
+  font.lfHeight = -pixelHeight;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = GB2312_CHARSET;
+  font.lfQuality = CLEARTYPE_QUALITY;
+  lstrcpynA(font.lfFaceName, CaptionFonts::FaceName(), LF_FACESIZE);
+  return Font(CreateFontIndirectA(&font));
+}
 
 const char* CaptionFonts::FaceName() {
   // Asked once: each question enumerates the system's fonts.

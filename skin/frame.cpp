@@ -55,7 +55,7 @@ std::string WindowText(HWND window) {
 void DrawCaptionGlyph(HDC dc, const RECT& rect, CaptionButton button) {
   Gdiplus::Graphics graphics(dc);
   graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-  Gdiplus::Pen pen(Gdiplus::Color(255, 240, 242, 255), 1.3f);
+  Gdiplus::Pen pen(Argb(255, kTitleColour), 1.3f);
   const float cx = (rect.left + rect.right) / 2.0f;
   const float cy = (rect.top + rect.bottom) / 2.0f;
   if (button == CaptionButton::Close) {
@@ -579,12 +579,8 @@ LRESULT CALLBACK Frame::LabelProc(HWND window, UINT message, WPARAM wParam, LPAR
       }
       case WM_SETTEXT:
       case WM_ENABLE:
-      case WM_SETFONT: {
-        // The label may paint straight away over its old text; paint it again over the backdrop.
-        const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        return result;
-      }
+      case WM_SETFONT:
+        return WindowHook::CallPreviousThenRepaint(hook, window, message, wParam, lParam);
       case WM_NCDESTROY:
         frame->Undress(window);
         break;

@@ -27,10 +27,8 @@ class Frame {
   static Frame* Of(HWND window);
 
   HWND Window() const { return window_; }
-  int CaptionHeight() const { return captionHeight_; }
   void AddPanel(HWND container, COLORREF colour, BYTE opacity);
   void AddTransparentLabel(HWND label);
-  const CaptionFonts& Fonts() const { return fonts_; }
 
   // Dresses the push buttons that were hidden when the window was dressed; the page strip calls
   // this before the program shows another page.

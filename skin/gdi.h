@@ -38,7 +38,6 @@ class GdiObject {
 using Bitmap = GdiObject<HBITMAP>;
 using Brush = GdiObject<HBRUSH>;
 using Font = GdiObject<HFONT>;
-using Pen = GdiObject<HPEN>;
 
 // Selects an object into a DC and puts the previous one back.
 class Selection {

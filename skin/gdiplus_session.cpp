@@ -1,7 +1,5 @@
 #include "gdiplus_session.h"
 
-#include <objidl.h>
-
 #include <memory>
 
 namespace skin {

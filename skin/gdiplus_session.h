@@ -26,6 +26,11 @@ struct GdiplusEntryPoints {
   static GdiplusEntryPoints System();
 };
 
+// A GDI colour with the given opacity, as GDI+ takes it.
+inline Gdiplus::Color Argb(BYTE alpha, COLORREF colour) {
+  return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
 // Starts GDI+ once and shuts it down with the token it was given.
 class GdiplusSession {
  public:
@@ -37,7 +42,6 @@ class GdiplusSession {
   // Version 1, no debug callback, background thread and external codecs left on.
   bool Start();
   void Stop();
-  bool Running() const { return running_; }
 
  private:
   GdiplusEntryPoints entry_;

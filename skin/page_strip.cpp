@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -23,10 +22,6 @@ constexpr BYTE kIdleAlpha = 90;
 constexpr BYTE kHotAlpha = 150;
 constexpr COLORREF kLightText = RGB(236, 238, 255);
 constexpr COLORREF kDarkText = RGB(28, 24, 60);
-
-Gdiplus::Color Argb(BYTE alpha, COLORREF colour) {
-  return Gdiplus::Color(alpha, GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
 
 bool IsLight(COLORREF colour) {
   return GetRValue(colour) * 299 + GetGValue(colour) * 587 + GetBValue(colour) * 114 > 140 * 1000;
@@ -226,12 +221,8 @@ LRESULT CALLBACK PageStrip::State::LabelProc(HWND window, UINT message, WPARAM w
         return 0;
       case WM_SETTEXT:
       case WM_ENABLE:
-      case WM_SETFONT: {
-        // The label may paint its own text at once; the strip goes back over it.
-        const LRESULT result = WindowHook::CallPrevious(hook, window, message, wParam, lParam);
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        return result;
-      }
+      case WM_SETFONT:
+        return WindowHook::CallPreviousThenRepaint(hook, window, message, wParam, lParam);
       case WM_NCDESTROY:
         state->OnNcDestroy();
         break;

@@ -88,6 +88,13 @@ LRESULT WindowHook::CallPrevious(const Found& found, HWND window, UINT message, 
   return CallWindowProcA(found.previous, window, message, wParam, lParam);
 }
 
+LRESULT WindowHook::CallPreviousThenRepaint(const Found& found, HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+  const LRESULT result = CallPrevious(found, window, message, wParam, lParam);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  return result;
+}
+
 LRESULT WindowHook::PassOn(const Found& found, WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
                            LPARAM lParam) {
   const LRESULT result = CallPrevious(found, window, message, wParam, lParam);

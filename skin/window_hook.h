@@ -17,8 +17,6 @@ class WindowHook {
   WindowHook(const WindowHook&) = delete;
   WindowHook& operator=(const WindowHook&) = delete;
 
-  HWND Window() const { return window_; }
-
   // What a hooking procedure finds for its window: the owner (null once it has let go) and the
   // procedure to pass messages on to.
   struct Found {
@@ -27,6 +25,10 @@ class WindowHook {
   };
   static Found Find(HWND window, WNDPROC procedure);
   static LRESULT CallPrevious(const Found& found, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // For a static control, which paints at once when its text, state or font changes: the change
+  // goes through, then the hooked look is painted back over it.
+  static LRESULT CallPreviousThenRepaint(const Found& found, HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam);
   // The end of every hooking procedure: passes the message on and, once the window has passed on
   // WM_NCDESTROY, drops what is left of its hook.
   static LRESULT PassOn(const Found& found, WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
