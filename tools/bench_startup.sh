@@ -2,15 +2,10 @@
 # Prints the panel's start-up time beside a bare Win32 window with as many plain buttons.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
-bash "$ROOT/tools/setup.sh"
-build_all
-export WINEPREFIX=$BUILD_DIR/wineprefix
-start_virtual_screen
-trap stop_virtual_screen EXIT
-make_prefix
+setup_and_build
+start_test_wine
 bench=$(mktemp -d)
-cp -r "$BUILD_DIR/dist/." "$bench/"
-printf '[init]\r\nwriteFile=1\r\n' > "$bench/qoKxConfig.ini"   # no desktop shortcut from the benchmark
+copy_program_folder "$bench"
 cp "$BUILD_DIR/tests/app/bare_window.exe" "$BUILD_DIR/tests/app/bare_window_v6.exe" "$bench/"
 wineserver -p 60  # keep one Wine server for every run, so each start is measured alike
 # The panel, a bare window with as many plain buttons, and the same bare window with the

@@ -12,6 +12,12 @@ build_all() {
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
+# Installs what is missing, then builds.
+setup_and_build() {
+  bash "$ROOT/tools/setup.sh"
+  build_all
+}
+
 # Makes the Wine prefix once; later calls reuse it.
 make_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -35,4 +41,20 @@ start_virtual_screen() {
 stop_virtual_screen() {
   wineserver -k 2>/dev/null || true
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+
+# Wine in the build's own prefix on a private Xvfb, torn down on exit; a caller with more to clean up
+# sets its own EXIT trap afterwards and calls stop_virtual_screen from it.
+start_test_wine() {
+  export WINEPREFIX=$BUILD_DIR/wineprefix
+  start_virtual_screen
+  trap stop_virtual_screen EXIT
+  make_prefix
+}
+
+# Copies the program folder to DEST with a settings file that asks for no desktop shortcut, so a
+# run from there leaves the build and the desktop alone.
+copy_program_folder() {
+  cp -r "$BUILD_DIR/dist/." "$1/"
+  printf '[init]\r\nwriteFile=1\r\n' > "$1/qoKxConfig.ini"
 }

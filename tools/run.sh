@@ -2,8 +2,7 @@
 # Sets up a Debian machine, builds the program folder and starts the panel on your display.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
-bash "$ROOT/tools/setup.sh"
-build_all
+setup_and_build
 if [ -z "${DISPLAY:-}" ]; then
   echo "run: built $BUILD_DIR/dist, but there is no display to show the panel on (DISPLAY is not set)." >&2
   echo "     Run this from a desktop session, or give it a virtual screen:" >&2

@@ -5,15 +5,11 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 item=${1:-1}
 out=${2:-$ROOT/docs/panel.png}
-bash "$ROOT/tools/setup.sh"
-build_all
-export WINEPREFIX=$BUILD_DIR/wineprefix
-start_virtual_screen
+setup_and_build
+start_test_wine
 folder=$(mktemp -d)
 trap 'stop_virtual_screen; rm -rf "$folder"' EXIT
-make_prefix
-cp -r "$BUILD_DIR/dist/." "$folder/"
-printf '[init]\r\nwriteFile=1\r\n' > "$folder/qoKxConfig.ini"   # no desktop shortcut from a screenshot
+copy_program_folder "$folder"
 (cd "$folder" && wine sfxpanel.exe >/dev/null 2>&1 &)
 wine "$BUILD_DIR/tests/e2e/wprobe.exe" wait SfxPanelMainWindow 30000 >/dev/null
 read -r left top width height < <(wine "$BUILD_DIR/tests/e2e/wprobe.exe" window SfxPanelMainWindow | head -1 | tr -d '\r')

@@ -14,8 +14,7 @@ packages=(
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-  $SUDO apt-get update -qq
+  $SUDO dpkg --add-architecture i386   # wine32:i386 is then missing, so the update below runs
 fi
 
 missing=()
