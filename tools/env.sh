@@ -5,17 +5,43 @@ export LC_ALL=zh_CN.UTF-8
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 
+# Builds into BUILD_DIR for an architecture: i686 (the program, by default) or x86_64.
 build_all() {
+  local arch=${1:-i686}
   local parts=()
   if [ -n "${SFX_PARTS:-}" ]; then parts=(-DSFX_PARTS="$SFX_PARTS"); fi
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" "${parts[@]}" >/dev/null
+  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$arch.cmake" "${parts[@]}" >/dev/null
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
-# Installs what is missing, then builds.
+# Some kernels have their 32-bit emulation switched off ("32-bit emulation disabled" in the kernel
+# log); 32-bit Wine cannot start there, so nothing 32-bit can run.
+runs_32bit_code() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+
+# Puts 64-bit Wine first on PATH as "wine" (and as "wine-stable", which winepath, wineboot and the
+# other launchers call), so every script runs the 64-bit build unchanged.
+use_64bit_wine() {
+  local bin=$BUILD_DIR/wine64-bin
+  mkdir -p "$bin"
+  for name in wine wine-stable; do
+    printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' > "$bin/$name"
+    chmod +x "$bin/$name"
+  done
+  export PATH="$bin:$PATH"
+}
+
+# Installs what is missing, then builds the program (32-bit, in BUILD_DIR/dist). Where 32-bit code
+# cannot run, it also builds the same sources for 64-bit Windows in BUILD_DIR/x64 and points
+# BUILD_DIR there, so what the caller runs and tests next is the 64-bit build under 64-bit Wine.
 setup_and_build() {
   bash "$ROOT/tools/setup.sh"
-  build_all
+  build_all i686
+  if ! runs_32bit_code; then
+    echo "note: this machine cannot run 32-bit code; running the 64-bit build of the same sources ($BUILD_DIR/x64)"
+    BUILD_DIR=$BUILD_DIR/x64
+    build_all x86_64
+    use_64bit_wine
+  fi
 }
 
 # Makes the Wine prefix once; later calls reuse it.

@@ -8,6 +8,7 @@ SUDO=$(need_root)
 
 packages=(
   cmake make g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine32:i386 wine64 xvfb xdotool x11-utils xauth imagemagick locales
   fonts-wqy-microhei lame espeak-ng sox libsox-fmt-mp3 mpg123 googletest
   python3 python3-pil clang libclang-rt-14-dev pulseaudio pulseaudio-utils

@@ -36,10 +36,10 @@ TEST_F(RecordingLibrary, InitFillsInTheDefaultsItIsNotGiven) {
     bool result;
   };
   const Case cases[] = {
-      {[](audio::AudioEngine& e) { return e.Init(); }, "Init(-1,44100,0,00000000,00000000)", true},
-      {[](audio::AudioEngine& e) { return e.Init(2); }, "Init(2,44100,0,00000000,00000000)", true},
-      {[](audio::AudioEngine& e) { return e.Init(0, 48000); }, "Init(0,48000,0,00000000,00000000)", true},
-      {[](audio::AudioEngine& e) { return e.Init(99); }, "Init(99,44100,0,00000000,00000000)", false},
+      {[](audio::AudioEngine& e) { return e.Init(); }, "Init(-1,44100,0,0,0)", true},
+      {[](audio::AudioEngine& e) { return e.Init(2); }, "Init(2,44100,0,0,0)", true},
+      {[](audio::AudioEngine& e) { return e.Init(0, 48000); }, "Init(0,48000,0,0,0)", true},
+      {[](audio::AudioEngine& e) { return e.Init(99); }, "Init(99,44100,0,0,0)", false},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     EXPECT_EQ(cases[i].call(engine), cases[i].result) << "case " << i;
@@ -68,7 +68,7 @@ TEST_F(RecordingLibrary, OpenStreamPrefersAnExistingFileThenTheBufferThenTheUrl)
       {existing, {}, "", -5, 0x80000001, "CreateFile(" + existing + ",-5,0,0)"},  // widened with its sign
       {missing, buffer, "http://127.0.0.1/x.mp3", 3, 0x80000001, "CreateMemory(ab,3,2,0)"},
       {missing, {}, "http://127.0.0.1/x.mp3", 7, 0x80000002,
-       "CreateURL(http://127.0.0.1/x.mp3,7,0,00000000,00000000)"},
+       "CreateURL(http://127.0.0.1/x.mp3,7,0,0,0)"},
       {"", {}, "", 0, 0, ""},
       {missing, {}, "", 0, 0, ""},
   };

@@ -10,6 +10,13 @@ namespace {
 std::string lastCall;
 int callCount = 0;
 
+// Pointers as the same text on 32- and 64-bit builds: "0" for none, else hex.
+std::string Pointer(const void* p) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));
+  return text;
+}
+
 void Record(const std::string& call) {
   lastCall = call;
   ++callCount;
@@ -24,7 +31,8 @@ EXPORT int __stdcall RecordedCallCount() { return callCount; }
 
 EXPORT BOOL __stdcall BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid) {
   char text[160];
-  std::snprintf(text, sizeof text, "Init(%d,%lu,%lu,%p,%p)", device, freq, flags, static_cast<void*>(win), clsid);
+  std::snprintf(text, sizeof text, "Init(%d,%lu,%lu,%s,%s)", device, freq, flags,
+                Pointer(win).c_str(), Pointer(clsid).c_str());
   Record(text);
   return device != 99;
 }
@@ -43,7 +51,8 @@ EXPORT DWORD __stdcall BASS_StreamCreateFile(BOOL mem, const void* file, QWORD o
 }
 EXPORT DWORD __stdcall BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, void* proc, void* user) {
   char text[400];
-  std::snprintf(text, sizeof text, "CreateURL(%s,%lu,%lu,%p,%p)", url, offset, flags, proc, user);
+  std::snprintf(text, sizeof text, "CreateURL(%s,%lu,%lu,%s,%s)", url, offset, flags, Pointer(proc).c_str(),
+                Pointer(user).c_str());
   Record(text);
   return 0x80000002;
 }
