@@ -4,22 +4,95 @@
 #include <commctrl.h>
 
 #include "audio_engine.h"
+#include "custom_slots.h"
+#include "hotkeys.h"
 #include "integer_rule.h"
 #include "layout.h"
 #include "main_window.h"
+#include "main_window_host.h"
+#include "output_channel.h"
+#include "playback.h"
 #include "process_objects.h"
 #include "settings.h"
 #include "shortcut.h"
+#include "support_links.h"
 
 namespace app {
 
 namespace {
 
-// The clip opened last; owned by playback, read here once when the window closes.
-audio::StreamHandle& CurrentStream() {
-  static audio::StreamHandle stream = 0;
-  return stream;
+MainWindowHost& Host() {
+  static MainWindowHost host(TheMainWindow());
+  return host;
 }
+
+audio::AudioEngine& Engine() { return *Process().audioEngine; }
+
+std::string SettingsPath() { return settings::MusicPath(ProgramFolder()); }
+
+int SliderPosition() {
+  return static_cast<int>(SendMessageA(TheMainWindow().FindControl("滑块条1"), TBM_GETPOS, 0, 0));
+}
+
+std::string CaptionOf(HWND control) {
+  const int length = GetWindowTextLengthA(control);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  text.resize(static_cast<size_t>(GetWindowTextA(control, &text[0], length + 1)));
+  return text;
+}
+
+// Handlers, named for the control and the event they handle.
+
+void OnEffectButtonClicked(HWND sender, int) {
+  if (IsWindow(sender)) PlayEffectButton(sender);
+}
+
+void OnEffectButtonRightButtonUp(HWND sender, int) { hotkeys::OpenHotkeyDialog(Host(), sender); }
+
+void OnStopButtonClicked(HWND, int) { StopClip(); }
+
+void OnStopButtonRightButtonUp(HWND sender, int) { hotkeys::OpenHotkeyDialog(Host(), sender); }
+
+void OnHotkeyLabelNotified(HWND, int id) {
+  if (hotkeys::IsIssuedId(id)) hotkeys::DispatchHotkey(Host(), id);
+}
+
+void OnCustomSlotClicked(HWND sender, int) { custom::PlayCustomSlot(Host(), sender); }
+
+void OnCustomSlotRightButtonDown(HWND sender, int) { custom::AssignCustomSlot(Host(), sender); }
+
+void OnOutputListSelectionChanged(HWND sender, int) {
+  audio::OnOutputSelectionChanged(Engine(), sender, SettingsPath());
+}
+
+void OnVolumeSliderPositionChanged(HWND sender, int) {
+  const int position = static_cast<int>(SendMessageA(sender, TBM_GETPOS, 0, 0));
+  settings::Write(SettingsPath(), settings::VolumeKey(), std::to_string(position));
+  audio::ApplyVolume(Engine(), position);
+}
+
+void OnShopButtonClicked(HWND, int) { links::OnShopButtonClicked(); }
+void OnWebsiteButtonClicked(HWND, int) { links::OnWebsiteButtonClicked(); }
+void OnTutorialButtonClicked(HWND, int) { links::OnTutorialButtonClicked(); }
+void OnContactPictureLeftButtonDown(HWND, int) { links::OnContactPicturePressed(); }
+
+// Only these controls carry handlers. Every other effect button is routed to 按钮_音效1 and every
+// other custom slot to 按钮_自定义音效_1 at start-up.
+const HandlerRow kHandlers[] = {
+    {"按钮_音效1", Event::Click, OnEffectButtonClicked},
+    {"按钮_音效1", Event::RightButtonUp, OnEffectButtonRightButtonUp},
+    {"按钮_停止播放", Event::Click, OnStopButtonClicked},
+    {"按钮_停止播放", Event::RightButtonUp, OnStopButtonRightButtonUp},
+    {"标签_热键", Event::Notification, OnHotkeyLabelNotified},
+    {"按钮_自定义音效_1", Event::Click, OnCustomSlotClicked},
+    {"按钮_自定义音效_1", Event::RightButtonDown, OnCustomSlotRightButtonDown},
+    {"组合框1", Event::SelectionChanged, OnOutputListSelectionChanged},
+    {"滑块条1", Event::PositionChanged, OnVolumeSliderPositionChanged},
+    {"按钮1", Event::Click, OnShopButtonClicked},
+    {"按钮3", Event::Click, OnWebsiteButtonClicked},
+    {"按钮4", Event::Click, OnTutorialButtonClicked},
+    {"图片框3", Event::LeftButtonDown, OnContactPictureLeftButtonDown},
+};
 
 void SkinMainWindow(MainWindow& window) {
   skin::WindowSkin& windowSkin = *Process().windowSkin;
@@ -38,25 +111,41 @@ void SkinMainWindow(MainWindow& window) {
 
 }  // namespace
 
+std::string MainWindowHost::ProgramFolder() const { return app::ProgramFolder(); }
+void MainWindowHost::PlayEffectButton(HWND button) { app::PlayEffectButton(button); }
+void MainWindowHost::StopClip() { app::StopClip(); }
+void MainWindowHost::PlayClip(const std::string& path) { app::PlayClip(path); }
+
+void PlayEffectButton(HWND button) { PlayClip(audio::EffectClipPath(ProgramFolder(), CaptionOf(button))); }
+
+void PlayClip(const std::string& path) { audio::PlayClip(Engine(), path, SliderPosition()); }
+
+void StopClip() { audio::StopClip(Engine()); }
+
 void MainWindowCreated() {
   MainWindow& window = TheMainWindow();
+  window.SetHandlers(kHandlers, sizeof kHandlers / sizeof kHandlers[0]);
   SkinMainWindow(window);
 
   const std::string exeFolder = ExecutableFolder();
   Process().programFolder = std::make_unique<std::string>(exeFolder + "\\");
   audio::SetLibraryFolders(ProgramFolder() + "plugins", exeFolder);
 
-  const std::string settingsPath = settings::MusicPath(ProgramFolder());
-  // The output list reads the stored output choice ([music] passage) when it is set up here.
+  const std::string settingsPath = SettingsPath();
+  const int passage = settings::ParseInteger(settings::Read(settingsPath, settings::PassageKey()));
+  audio::SetupOutputChannel(Engine(), window.FindControl("组合框1"), passage);
   const int volume = settings::ParseInteger(settings::Read(settingsPath, settings::VolumeKey()));
   SendMessageA(window.FindControl("滑块条1"), TBM_SETPOS, TRUE, volume);
+
+  hotkeys::RegisterStoredHotkeys(Host());
+  custom::LoadCustomSlots(Host());
 
   CreateFirstRunShortcut(exeFolder, ExecutableName(), settingsPath);
 }
 
 void MainWindowCloseRequested() {
-  audio::AudioEngine& engine = *Process().audioEngine;
-  engine.FreeStream(CurrentStream());
+  audio::AudioEngine& engine = Engine();
+  engine.FreeStream(audio::CurrentStream());
   engine.Free();
 }
 

@@ -1,5 +1,8 @@
 // The main window's event handlers and the start-up steps they call.
 #pragma once
+#include <windows.h>
+
+#include <string>
 
 namespace app {
 
@@ -9,5 +12,10 @@ void MainWindowCreated();
 void MainWindowCloseRequested();
 // The page strip's item callback (1-based item).
 void SelectEffectPage(int item);
+
+// Playback as every route uses it: an effect button's clip, any file, stop.
+void PlayEffectButton(HWND button);
+void PlayClip(const std::string& path);
+void StopClip();
 
 }  // namespace app

@@ -16,6 +16,7 @@ int RunMessageLoop(app::MainWindow& window) {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     if (window.HandleEscape(message)) continue;
+    window.OnMouseButtonMessage(message);
     if (window.Handle() && IsDialogMessageA(window.Handle(), &message)) continue;  // Tab between controls
     TranslateMessage(&message);
     DispatchMessageA(&message);

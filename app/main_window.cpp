@@ -6,6 +6,7 @@
 
 #include "button_face.h"
 #include "handlers.h"
+#include "support_links.h"
 
 namespace app {
 
@@ -122,7 +123,10 @@ void MainWindow::CreateControls(HINSTANCE instance) {
   for (const layout::Control& spec : table) {
     HWND control = CreateControl(instance, spec, ControlIdFor(spec, tableIndex++));
     controls_.emplace_back(&spec, control);
-    if (control) byName_[spec.name] = control;
+    if (control) {
+      byName_[spec.name] = control;
+      names_[control] = &spec.name;
+    }
   }
   // The containers lie under the controls drawn on them.
   for (const char* container : {layout::kTabName, "分组框1"}) {
@@ -143,6 +147,13 @@ void MainWindow::CreateControls(HINSTANCE instance) {
     SendMessageA(slider, TBM_SETPAGESIZE, 0, 10);
     SendMessageA(slider, TBM_SETLINESIZE, 0, 1);
     SendMessageA(slider, TBM_SETPOS, TRUE, 100);
+  }
+  if (HWND picture = FindControl("图片框3")) {
+    contactPicture_ = skin::Bitmap(links::LoadContactPicture(instance));
+    if (contactPicture_.Get()) {
+      SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(contactPicture_.Get()));
+      ShowWindow(picture, SW_SHOWNA);
+    }
   }
   // Page 1 is shown first: its controls were made visible above and the others hidden, so there
   // is nothing to switch here.
@@ -208,6 +219,66 @@ bool MainWindow::HandleEscape(const MSG& message) {
   return true;
 }
 
+void MainWindow::SetHandlers(const HandlerRow* rows, size_t count) {
+  handlers_ = rows;
+  handlerCount_ = count;
+}
+
+void MainWindow::RouteEvents(HWND from, HWND to) {
+  if (from && to && from != to) routedTo_[from] = to;
+}
+
+void MainWindow::Raise(HWND control, Event event, int detail) {
+  const auto routed = routedTo_.find(control);
+  const std::string& carrier = NameOf(routed == routedTo_.end() ? control : routed->second);
+  if (carrier.empty()) return;
+  for (size_t i = 0; i < handlerCount_; ++i) {
+    if (handlers_[i].event == event && carrier == handlers_[i].control) {
+      handlers_[i].handler(control, detail);
+      return;
+    }
+  }
+}
+
+void MainWindow::OnMouseButtonMessage(const MSG& message) {
+  Event event;
+  switch (message.message) {
+    case WM_RBUTTONDOWN: event = Event::RightButtonDown; break;
+    case WM_RBUTTONUP: event = Event::RightButtonUp; break;
+    case WM_LBUTTONDOWN: event = Event::LeftButtonDown; break;
+    default: return;
+  }
+  if (message.hwnd && names_.count(message.hwnd)) Raise(message.hwnd, event);
+}
+
+std::vector<HWND> MainWindow::ButtonsNamed(const std::string& prefix) const {
+  std::vector<HWND> buttons;
+  for (const auto& [spec, control] : controls_) {
+    if (control && spec->kind == layout::Kind::Button && spec->name.compare(0, prefix.size(), prefix) == 0)
+      buttons.push_back(control);
+  }
+  return buttons;
+}
+
+const std::string& MainWindow::NameOf(HWND control) const {
+  static const std::string none;
+  const auto found = names_.find(control);
+  return found == names_.end() ? none : *found->second;
+}
+
+void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+  HWND control = reinterpret_cast<HWND>(lParam);
+  if (!control) return;  // menus and accelerators: the window has none
+  switch (HIWORD(wParam)) {
+    case BN_CLICKED:
+      Raise(control, Event::Click);
+      break;
+    case CBN_SELCHANGE:
+      Raise(control, Event::SelectionChanged);
+      break;
+  }
+}
+
 LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
@@ -235,6 +306,23 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       limits->ptMaxSize = limits->ptMinTrackSize;
       return 0;
     }
+    case WM_COMMAND:
+      OnCommand(wParam, lParam);
+      return 0;
+    case WM_HSCROLL:
+      // Every move of the slider, by mouse, keyboard or wheel; the end of a drag moves nothing.
+      if (lParam && LOWORD(wParam) != TB_ENDTRACK) Raise(reinterpret_cast<HWND>(lParam), Event::PositionChanged);
+      return 0;
+    case WM_HOTKEY:
+      // Hotkeys reach their handler as a notification of the hidden hotkey label.
+      Raise(FindControl("标签_热键"), Event::Notification, static_cast<int>(wParam));
+      return 0;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) == FindControl("图片框3")) {
+        SetCursor(LoadCursor(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      return DefWindowProcA(window_, message, wParam, lParam);
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

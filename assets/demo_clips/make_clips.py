@@ -47,6 +47,11 @@ def main():
     names = captions(layout_source)
     with ThreadPoolExecutor(max_workers=2) as pool:
         list(pool.map(lambda item: make_clip(item[1], folder, item[0]), enumerate(names)))
+    # Every effect button must sound: the build fails when a caption is left without its clip.
+    lacking = [n for n in names if not os.path.isfile(os.path.join(folder, n + ".mp3")) or
+               os.path.getsize(os.path.join(folder, n + ".mp3")) == 0]
+    if lacking:
+        sys.exit(f"demo clips: no clip for {', '.join(lacking)}")
     print(f"demo clips: {len(names)} in {folder}")
 
 

@@ -8,7 +8,12 @@
 
 namespace {
 std::string lastCall;
+std::string log;  // every call since the log was last cleared, each followed by a space
 int callCount = 0;
+// The devices the stand-in reports, whether its default device opens, and where it is open.
+int deviceCount = 3;
+bool defaultOpens = true;
+int currentDevice = -1;
 
 // Pointers as the same text on 32- and 64-bit builds: "0" for none, else hex.
 std::string Pointer(const void* p) {
@@ -19,6 +24,7 @@ std::string Pointer(const void* p) {
 
 void Record(const std::string& call) {
   lastCall = call;
+  log += call + " ";
   ++callCount;
 }
 }  // namespace
@@ -28,15 +34,49 @@ using QWORD = uint64_t;
 
 EXPORT const char* __stdcall RecordedLastCall() { return lastCall.c_str(); }
 EXPORT int __stdcall RecordedCallCount() { return callCount; }
+EXPORT const char* __stdcall RecordedLog() { return log.c_str(); }
+EXPORT void __stdcall RecordingReset(int devices, BOOL defaultDeviceOpens) {
+  log.clear();
+  deviceCount = devices;
+  defaultOpens = defaultDeviceOpens != FALSE;
+  currentDevice = -1;
+}
 
 EXPORT BOOL __stdcall BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid) {
   char text[160];
   std::snprintf(text, sizeof text, "Init(%d,%lu,%lu,%s,%s)", device, freq, flags,
                 Pointer(win).c_str(), Pointer(clsid).c_str());
   Record(text);
-  return device != 99;
+  const bool opens = device == -1 ? defaultOpens : device >= 0 && device <= deviceCount;
+  if (opens) currentDevice = device == -1 ? 1 : device;
+  return opens;
 }
-EXPORT BOOL __stdcall BASS_Free() { Record("Free()"); return TRUE; }
+EXPORT BOOL __stdcall BASS_Free() {
+  Record("Free()");
+  currentDevice = -1;
+  return TRUE;
+}
+EXPORT DWORD __stdcall BASS_GetDevice() {
+  Record("GetDevice()");
+  return static_cast<DWORD>(currentDevice);
+}
+struct DeviceRecord {
+  const char* name;
+  const char* driver;
+  DWORD flags;
+};
+EXPORT BOOL __stdcall BASS_GetDeviceInfo(DWORD device, DeviceRecord* info) {
+  static const char* const names[] = {"No sound", "Speakers", "Headphones", "Cable", "HDMI", "USB", "Bluetooth",
+                                      "Line"};
+  Record("GetDeviceInfo(" + std::to_string(device) + ")");
+  if (static_cast<int>(device) > deviceCount || device >= sizeof names / sizeof names[0]) return FALSE;
+  *info = {names[device], "", 0};
+  return TRUE;
+}
+EXPORT BOOL __stdcall BASS_ChannelStop(DWORD handle) {
+  Record("Stop(" + std::to_string(handle) + ")");
+  return handle != 0;
+}
 EXPORT DWORD __stdcall BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
   char text[400];
   if (mem) {

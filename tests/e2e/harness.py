@@ -71,8 +71,9 @@ def xdotool(*args):
 class Panel:
     """One copy of the program folder and, once started, one running panel."""
 
-    def __init__(self, dist, probe, exe_name="sfxpanel.exe", settings=None):
+    def __init__(self, dist, probe, exe_name="sfxpanel.exe", settings=None, env=None):
         self.probe = probe
+        self.env = dict(wine_env(), **(env or {}))
         self.folder = tempfile.mkdtemp(prefix="sfxpanel-e2e-")
         shutil.copytree(dist, self.folder, dirs_exist_ok=True)
         stale = os.path.join(self.folder, SETTINGS)
@@ -101,7 +102,7 @@ class Panel:
 
     def start(self, wait=True):
         self.process = subprocess.Popen(["wine", os.path.join(self.folder, self.exe_name)], cwd=self.folder,
-                                        env=wine_env(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                        env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if wait:
             self.wait_window()
         return self

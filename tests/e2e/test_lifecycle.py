@@ -119,12 +119,12 @@ def bad_settings_cases(dist, probe, checks):
 
 
 def missing_library_case(dist, probe, checks):
-    """Without bass.dll anywhere, the first library call ends the panel with a box naming both."""
+    """Without bass.dll anywhere, the first library call (opening the output at start) ends the panel
+    with a box naming both, before the window is shown."""
     panel = Panel(dist, probe, settings="[init]\nwriteFile=1\n")
     try:
         os.remove(os.path.join(panel.folder, "plugins", "bass.dll"))
-        panel.start()
-        probe.run("close", MAIN_CLASS)
+        panel.start(wait=False)
         text = probe.run("dialog", "音频库错误")
         checks.expect("bass.dll" in text and "BASS_" in text, f"missing library box text {text!r}")
         checks.expect(panel.wait_exit() != 0, "missing library: the panel ends with a failure code")

@@ -62,11 +62,26 @@ void PrintChildRect(HWND parent, HWND child) {
   std::printf("%ld %ld %ld %ld", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
+struct DialogSearch {
+  DWORD process;
+  bool found;
+};
+
+BOOL CALLBACK FindDialogOf(HWND top, LPARAM data) {
+  auto* search = reinterpret_cast<DialogSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(top, &owner);
+  if (owner == search->process && IsWindowVisible(top) && ClassOf(top) == "#32770") search->found = true;
+  return TRUE;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "wprobe wait <class> <ms> | close <class> | esc <class> [control text] | controls <class>\n"
                "       window <class> | screen | desktop | link <lnk path> | alive <class> | dialog <title>\n"
-               "       message <class> <msg> <wparam> <lparam> | child-message <class> <child class> <msg> <wp> <lp>\n");
+               "       message <class> <msg> <wparam> <lparam> | child-message <class> <child class> <msg> <wp> <lp>\n"
+               "       click-id <class> <control id> | click-text <class> <text> | key <class> <child class> <vk>\n"
+               "       combo-texts <class> | no-dialog <class>\n");
   return 2;
 }
 
@@ -161,6 +176,53 @@ int main(int argc, char** argv) {
                   static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)), TextOf(child).c_str());
     }
     return 0;
+  }
+  if (command == "click-id" && argc >= 4) {
+    // A click as the button itself makes one (BM_CLICK presses and releases it).
+    HWND child = GetDlgItem(window, std::atoi(argv[3]));
+    if (!child) return 1;
+    PostMessageA(child, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (command == "click-text" && argc >= 4) {
+    HWND child = ChildByText(window, argv[3]);
+    if (!child) return 1;
+    PostMessageA(child, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (command == "key" && argc >= 5) {
+    // A key pressed on a child control, handled by the control as typed keys are.
+    HWND child = ChildByClass(window, argv[3]);
+    if (!child) return 1;
+    const WPARAM key = std::strtoul(argv[4], nullptr, 0);
+    PostMessageA(child, WM_KEYDOWN, key, 1);
+    PostMessageA(child, WM_KEYUP, key, 0xC0000001);
+    return 0;
+  }
+  if (command == "combo-texts") {
+    // The output list's entries, one a line: data, tab, text; the selected one marked with "*".
+    HWND combo = ChildByClass(window, "ComboBox");
+    if (!combo) return 1;
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    const LRESULT selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      // Asked for in UTF-16: Wine hands the ANSI form across processes as UTF-16 bytes.
+      wchar_t wide[256] = L"";
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide));
+      char text[512] = "";
+      WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+      std::printf("%s%ld\t%s\n", i == selected ? "*" : "", static_cast<long>(SendMessageA(combo, CB_GETITEMDATA, i, 0)),
+                  text);
+    }
+    return 0;
+  }
+  if (command == "no-dialog") {
+    // Whether the process that owns the window shows a dialog (a message box) of its own now.
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    DialogSearch search{process, false};
+    EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&search));
+    return search.found ? 1 : 0;
   }
   if (command == "message" && argc >= 6) {
     LRESULT result = SendMessageA(window, std::strtoul(argv[3], nullptr, 0), std::strtoul(argv[4], nullptr, 0),

@@ -1,0 +1,29 @@
+// One clip at a time: starting a clip releases the one before, so a new clip cuts the last one
+// off. The clip's stream is CurrentStream, the one owner of the current clip for the whole run.
+#pragma once
+#include <string>
+
+#include "audio_engine.h"
+
+namespace audio {
+
+// The clip of an effect button: ProgramFolder + "data\music\" + caption + ".mp3", the caption
+// taken as it is shown (spaces and all).
+std::string EffectClipPath(const std::string& programFolder, const std::string& caption);
+
+// The level the library is given for a slider position: position / 100.
+float VolumeLevel(int sliderPosition);
+
+// The stream of the clip opened last: 0 before the first clip, or when the last open failed;
+// stale once the library has been released.
+StreamHandle CurrentStream();
+
+// Releases the current clip, opens the file, sets its level from the slider position and plays it
+// from the start. A file that cannot be opened leaves silence.
+void PlayClip(AudioEngine& engine, const std::string& path, int sliderPosition);
+// Stops the current clip; its stream stays until the next clip or the close.
+void StopClip(AudioEngine& engine);
+// The slider moved: the sounding clip takes the new level.
+void ApplyVolume(AudioEngine& engine, int sliderPosition);
+
+}  // namespace audio

@@ -1,0 +1,140 @@
+// The output list and clip playback over the recording stand-in library: which entries the list
+// gets, which one a stored value selects, the device the library is opened on, and the calls one
+// clip at a time makes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "output_channel.h"
+#include "playback.h"
+#include "wine_path.h"
+
+namespace {
+
+template <typename Function>
+Function Recorder(const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(audio::BindLibraryFunction(name)));
+}
+
+std::string Log() { return Recorder<const char*(WINAPI*)()>("RecordedLog")(); }
+void Reset(int devices, bool defaultOpens) {
+  Recorder<void(WINAPI*)(int, BOOL)>("RecordingReset")(devices, defaultOpens ? TRUE : FALSE);
+}
+
+class OverRecordingLibrary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { audio::SetLibraryFolders(WindowsPath(RECORDING_LIBRARY_FOLDER), ""); }
+  void SetUp() override {
+    list_ = CreateWindowExA(0, "ComboBox", "", CBS_DROPDOWNLIST | WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(list_, nullptr);
+  }
+  void TearDown() override { DestroyWindow(list_); }
+
+  std::string Entries() const {
+    std::string texts;
+    const int count = static_cast<int>(SendMessageA(list_, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char text[128] = "";
+      SendMessageA(list_, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      texts += std::to_string(SendMessageA(list_, CB_GETITEMDATA, i, 0)) + "=" + text + ";";
+    }
+    return texts;
+  }
+  int Selected() const { return static_cast<int>(SendMessageA(list_, CB_GETCURSEL, 0, 0)); }
+
+  audio::AudioEngine engine_;
+  HWND list_ = nullptr;
+};
+
+TEST(OutputRules, StoredValueSelectsAnEntry) {
+  struct Case {
+    int stored, entries, deviceForm, fixedForm;
+  };
+  const Case cases[] = {
+      {1, 4, 1, 1},  {2, 4, 2, 2},  {3, 4, 3, 3},  {4, 4, 3, 3},  {7, 4, 1, 3},   {0, 4, 1, 1},
+      {-2, 4, 1, 1}, {5, 5, 4, 4},  {9, 5, 1, 4},  {2, 2, 1, 1},  {2147483647, 6, 1, 5},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(audio::DeviceFormEntry(c.stored, c.entries), c.deviceForm) << "case " << i << " stored " << c.stored;
+    EXPECT_EQ(audio::FixedFormEntry(c.stored, c.entries), c.fixedForm) << "case " << i << " stored " << c.stored;
+  }
+  EXPECT_EQ(audio::OutputOpenedText("4/5"), "设备4/5初始化成功！");
+}
+
+TEST_F(OverRecordingLibrary, SetupListsTheDevicesOrTheFixedEntriesAndOpensTheSelectedOne) {
+  struct Case {
+    int devices;
+    bool defaultOpens;
+    int stored;
+    const char* entries;
+    int selected;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {3, true, 1, "0=不输出音效;1=Speakers;2=Headphones;3=Cable;", 1,
+       "Init(-1,44100,0,0,0) GetDevice() GetDeviceInfo(1) GetDeviceInfo(2) GetDeviceInfo(3) GetDeviceInfo(4) "
+       "GetDeviceInfo(5) Free() Init(1,44100,0,0,0) "},
+      {3, true, 4, "0=不输出音效;1=Speakers;2=Headphones;3=Cable;", 3, nullptr},
+      {3, true, 7, "0=不输出音效;1=Speakers;2=Headphones;3=Cable;", 1, nullptr},
+      {7, true, 5, "0=不输出音效;1=Speakers;2=Headphones;3=Cable;4=HDMI;5=USB;", 5,
+       "Init(-1,44100,0,0,0) GetDevice() GetDeviceInfo(1) GetDeviceInfo(2) GetDeviceInfo(3) GetDeviceInfo(4) "
+       "GetDeviceInfo(5) Free() Init(5,44100,0,0,0) "},
+      {0, false, 1, "0=不输出音效;1=系统音源;2=4/5;3=6/7;4=8/9;", 1,
+       "Init(-1,44100,0,0,0) GetDevice() Free() Init(1,44100,0,0,0) "},
+      {0, false, 2, "0=不输出音效;1=系统音源;2=4/5;3=6/7;4=8/9;", 2, nullptr},
+      {0, false, 9, "0=不输出音效;1=系统音源;2=4/5;3=6/7;4=8/9;", 4, nullptr},
+      {0, false, 0, "0=不输出音效;1=系统音源;2=4/5;3=6/7;4=8/9;", 1, nullptr},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    SendMessageA(list_, CB_RESETCONTENT, 0, 0);
+    Reset(c.devices, c.defaultOpens);
+    audio::SetupOutputChannel(engine_, list_, c.stored);
+    EXPECT_EQ(Entries(), c.entries) << "case " << i;
+    EXPECT_EQ(Selected(), c.selected) << "case " << i;
+    if (c.calls) {
+      EXPECT_EQ(Log(), c.calls) << "case " << i;
+    }
+  }
+}
+
+TEST_F(OverRecordingLibrary, OneClipAtATime) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string clip = std::string(temp) + "sfx_playback_clip.mp3";
+  std::ofstream(clip) << "x";
+  const std::string missing = std::string(temp) + "sfx_playback_missing.mp3";
+  Reset(3, true);
+
+  audio::PlayClip(engine_, clip, 75);
+  EXPECT_EQ(Log(), "StreamFree(0) CreateFile(" + clip + ",0,0,0) SetAttribute(2147483649,2,0.75) Play(2147483649,1) ");
+  EXPECT_EQ(audio::CurrentStream(), 0x80000001u);
+
+  Reset(3, true);
+  audio::ApplyVolume(engine_, 30);
+  audio::StopClip(engine_);
+  audio::StopClip(engine_);
+  EXPECT_EQ(Log(), "SetAttribute(2147483649,2,0.30) Stop(2147483649) Stop(2147483649) ");
+
+  // A file that is not there: the clip before is released first, and nothing is opened or played.
+  Reset(3, true);
+  audio::PlayClip(engine_, missing, 100);
+  EXPECT_EQ(Log(), "StreamFree(2147483649) SetAttribute(0,2,1.00) ");
+  EXPECT_EQ(audio::CurrentStream(), 0u);
+  DeleteFileA(clip.c_str());
+}
+
+TEST(EffectClips, PathIsTheCaptionInTheMusicFolder) {
+  EXPECT_EQ(audio::EffectClipPath("C:\\panel\\", "Cs 音效"), "C:\\panel\\data\\music\\Cs 音效.mp3");
+  EXPECT_EQ(audio::EffectClipPath("C:\\panel\\", "AK47开枪"), "C:\\panel\\data\\music\\AK47开枪.mp3");
+  EXPECT_FLOAT_EQ(audio::VolumeLevel(0), 0.0f);
+  EXPECT_FLOAT_EQ(audio::VolumeLevel(55), 0.55f);
+  EXPECT_FLOAT_EQ(audio::VolumeLevel(100), 1.0f);
+}
+
+}  // namespace
