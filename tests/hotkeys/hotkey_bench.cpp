@@ -175,8 +175,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   panel.SetTag(last, hotkeys::HeldText(id, "75", "3"));
-  std::printf("%zu effect buttons; the pressed one is %s, last in the table\n", effects.size(),
-              panel.NameOf(last).c_str());
+  const std::string lastName = panel.NameOf(last);
+  std::printf("%zu effect buttons; the pressed one is number %s, last in the table\n", effects.size(),
+              lastName.substr(std::string(hotkeys::kEffectButtonPrefix).size()).c_str());
 
   std::vector<double> hotkey, click, scan;
   srand(1);
