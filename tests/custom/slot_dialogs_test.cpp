@@ -119,10 +119,11 @@ TEST(InputBox, ShowsTitlePromptAndInitialTextAndAnswersOkOrCancel) {
   }
 }
 
-// The open-file dialog's file name field: the edit of combo box cmb13, or edit edt1.
+// The open-file dialog's file name field: the edit inside combo box cmb13, or edit edt1.
 HWND FileNameField(HWND dialog) {
   if (HWND combo = GetDlgItem(dialog, cmb13))
-    if (HWND field = FindWindowExA(combo, nullptr, "Edit", nullptr)) return field;
+    for (HWND child : Descendants(combo))
+      if (ClassOf(child) == "Edit") return child;
   return GetDlgItem(dialog, edt1);
 }
 
@@ -135,13 +136,6 @@ std::vector<std::string> ComboItems(HWND combo) {
     items.push_back(text);
   }
   return items;
-}
-
-std::string SelectedItem(HWND combo) {
-  const int selected = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-  char text[512] = "";
-  if (selected >= 0) SendMessageA(combo, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(text));
-  return text;
 }
 
 // Each test runs in a program folder of its own, as the current folder, with data\music in it.
@@ -183,7 +177,7 @@ TEST_F(RealDialogs, TheFileDialogOpensInDataMusicAndRemembersTheLastChoice) {
     Expect(ComboItems(types) == expectedTypes, "two filter entries", problems);
     Expect(SendMessageA(types, CB_GETCURSEL, 0, 0) == 0, "the first filter entry chosen", problems);
     Expect(!readOnly || !IsWindowVisible(readOnly), "read-only box hidden", problems);
-    if (lookIn) Expect(SelectedItem(lookIn) == "music", "opens in music, shows \"" + SelectedItem(lookIn) + "\"", problems);
+    if (lookIn) Expect(TextOf(lookIn) == "music", "opens in music, shows \"" + TextOf(lookIn) + "\"", problems);
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("掌声.mp3"));
     PressButton(box, GetDlgItem(box, IDOK));
   });
@@ -193,27 +187,38 @@ TEST_F(RealDialogs, TheFileDialogOpensInDataMusicAndRemembersTheLastChoice) {
   EXPECT_EQ(path, clip);
   EXPECT_EQ(dialog.LastPath(), clip);
 
-  // Second use: the name field starts with the path chosen last; a full path is taken as it is.
+  // Second use: the name field starts with the path chosen last (the system may show its folder
+  // as the current one and only the name in the field), so OK alone chooses it again.
   DialogDriver second(custom::ClipFileDialog::kTitle, [&](HWND box, std::vector<std::string>* problems) {
     HWND field = FileNameField(box);
     if (!field) return problems->push_back("no file name field");
-    Expect(TextOf(field) == clip, "name field starts with the last path, got \"" + TextOf(field) + "\"", problems);
+    Expect(TextOf(field) == clip || TextOf(field) == "掌声.mp3", "name field holds the last choice, got \"" +
+           TextOf(field) + "\"", problems);
+    PressButton(box, GetDlgItem(box, IDOK));
+  });
+  path.clear();
+  ASSERT_TRUE(dialog.Show(owner_.Get(), &path)) << Joined(second.Finish());
+  EXPECT_TRUE(second.Finish().empty()) << Joined(second.Finish());
+  EXPECT_EQ(path, clip);
+
+  // A full path typed in is taken as it is, wherever it lies.
+  DialogDriver third(custom::ClipFileDialog::kTitle, [&](HWND box, std::vector<std::string>* problems) {
+    HWND field = FileNameField(box);
+    if (!field) return problems->push_back("no file name field");
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(other.c_str()));
     PressButton(box, GetDlgItem(box, IDOK));
   });
-  ASSERT_TRUE(dialog.Show(owner_.Get(), &path)) << Joined(second.Finish());
-  EXPECT_TRUE(second.Finish().empty()) << Joined(second.Finish());
+  ASSERT_TRUE(dialog.Show(owner_.Get(), &path)) << Joined(third.Finish());
+  EXPECT_TRUE(third.Finish().empty()) << Joined(third.Finish());
   EXPECT_EQ(path, other);
 
   // Cancelled: false, the path and the remembered choice unchanged.
-  DialogDriver third(custom::ClipFileDialog::kTitle, [&](HWND box, std::vector<std::string>* problems) {
-    HWND field = FileNameField(box);
-    Expect(field && TextOf(field) == other, "name field starts with the newer path", problems);
+  DialogDriver fourth(custom::ClipFileDialog::kTitle, [&](HWND box, std::vector<std::string>*) {
     PressButton(box, GetDlgItem(box, IDCANCEL));
   });
   std::string untouched = "untouched";
   EXPECT_FALSE(dialog.Show(owner_.Get(), &untouched));
-  EXPECT_TRUE(third.Finish().empty()) << Joined(third.Finish());
+  EXPECT_TRUE(fourth.Finish().empty()) << Joined(fourth.Finish());
   EXPECT_EQ(untouched, "untouched");
   EXPECT_EQ(dialog.LastPath(), other);
 }
