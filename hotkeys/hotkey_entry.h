@@ -1,12 +1,12 @@
-// Process-wide pieces of the hotkey capture: the value being captured and the entry control's
-// window class.
+// Pieces of the hotkey capture: the value being captured and the entry control's window class.
 #pragma once
 #include <windows.h>
 
 namespace hotkeys {
 
-// The hotkey the capture dialog holds while it is open: virtual-key code and modifier set
-// (Ctrl 1, Shift 2, Alt 4). Zeroed when made.
+// The hotkey the capture dialog holds while it is open, as the entry control gives it: virtual-key
+// code and the entry's modifier flags (HOTKEYF_SHIFT 1, HOTKEYF_CONTROL 2, HOTKEYF_ALT 4,
+// HOTKEYF_EXT 8). Zeroed when made.
 struct CapturedHotkey {
   UINT virtualKey = 0;
   UINT modifiers = 0;

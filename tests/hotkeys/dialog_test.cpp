@@ -278,6 +278,8 @@ TEST(DialogOk, NewCombinationIsStoredHeldShownAndTheOldOneReleased) {
     SetEntry(dialog, '1', HOTKEYF_ALT);
     ClickOk(dialog);
     EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(dialog.Captured().virtualKey, static_cast<UINT>('1'));
+    EXPECT_EQ(dialog.Captured().modifiers, static_cast<UINT>(HOTKEYF_ALT));
   }
   const int newId = base + 1;
   EXPECT_EQ(panel.Tag(button), hotkeys::HeldText(newId, "49", "4"));
