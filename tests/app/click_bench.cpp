@@ -1,0 +1,238 @@
+// Click benchmark (not a test): the real main window with its real handlers, clicked through the
+// window system, in a program folder with bass.dll. Prints, for clicks alternating two effect
+// buttons, the time from the mouse-up to the clip's first samples in the device buffer (the
+// handler's time up to the play call, plus the library's own start delay), what opening the output
+// costs, and the process's memory, handles and GDI objects before and after many clicks.
+//   click_bench [clicks] [memory clicks]
+#include <windows.h>
+#include <ole2.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "audio_engine.h"
+#include "handlers.h"
+#include "layout.h"
+#include "main_window.h"
+#include "playback.h"
+#include "process_objects.h"
+
+namespace {
+
+double Now() {
+  LARGE_INTEGER counter, frequency;
+  QueryPerformanceCounter(&counter);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+struct OutputInfo {
+  char backend[16];
+  DWORD rate, channels, periodFrames, latencyFrames;
+};
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+// Handles whatever is queued, as the program's loop does; true when a message was handled.
+bool PumpOnce(app::MainWindow& window) {
+  MSG message;
+  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+  window.OnMouseButtonMessage(message);
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  return true;
+}
+
+void Pump(app::MainWindow& window, double forMs) {
+  const double end = Now() + forMs;
+  while (Now() < end) {
+    if (!PumpOnce(window)) MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+}
+
+void SendMouse(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+POINT CentreOf(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// Open handles, counted by asking each possible handle value (GetProcessHandleCount answers 0 under
+// Wine 8).
+DWORD CountHandles() {
+  DWORD count = 0;
+  for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+    DWORD flags;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  }
+  return count;
+}
+
+void PrintResources(const char* when) {
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+  std::printf("%-7s committed %8.1f KB, working set %8.1f KB, handles %lu, GDI objects %lu (GetGuiResources)\n", when,
+              static_cast<double>(memory.PagefileUsage) / 1024.0, static_cast<double>(memory.WorkingSetSize) / 1024.0,
+              CountHandles(), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+}
+
+// The reference: a bare window with one plain button, where a click does nothing but arrive. The
+// time from the mouse-up to its BN_CLICKED is what the window system itself takes.
+double bareClicked = -1;
+
+LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) bareClicked = Now();
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::vector<double> TimeBareClicks(HINSTANCE instance, app::MainWindow& pump, int clicks) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = BareWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = "ClickBenchBare";
+  RegisterClassA(&windowClass);
+  HWND bare = CreateWindowExA(WS_EX_TOPMOST, "ClickBenchBare", "", WS_POPUP | WS_VISIBLE, 500, 100, 100, 60, nullptr,
+                              nullptr, instance, nullptr);
+  HWND button = CreateWindowExA(0, "Button", "x", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 64, 32, bare,
+                                nullptr, instance, nullptr);
+  Pump(pump, 200);
+  std::vector<double> times;
+  for (int i = 0; i < clicks; ++i) {
+    const POINT at = CentreOf(button);
+    SetCursorPos(at.x, at.y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Pump(pump, 20);
+    bareClicked = -1;
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    const double up = Now();
+    for (const double end = up + 2000; Now() < end && bareClicked < 0;) {
+      if (!PumpOnce(pump)) MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+    if (bareClicked >= 0) times.push_back(bareClicked - up);
+    Pump(pump, 15 + (i * 7) % 20);
+  }
+  DestroyWindow(bare);
+  return times;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int clicks = argc > 1 ? std::atoi(argv[1]) : 200;
+  const int memoryClicks = argc > 2 ? std::atoi(argv[2]) : 1000;
+  OleInitialize(nullptr);
+  SetCurrentDirectoryA(app::ExecutableFolder().c_str());
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  app::BuildProcessObjects();
+  app::Process().windowSkin->StartUp(instance);
+  app::MainWindow& window = app::TheMainWindow();
+  if (!window.Create(instance, app::Process().windowSkin->Icon())) return std::printf("no window\n"), 1;
+  app::MainWindowCreated();
+  window.Show();
+  Pump(window, 300);
+
+  const auto outputInfo = audio::LibraryFunction<BOOL(WINAPI*)(OutputInfo*)>("SFXBASS_GetOutputInfo");
+  const auto startDelay = audio::LibraryFunction<double(WINAPI*)(DWORD)>("SFXBASS_GetStartDelay");
+  OutputInfo output{};
+  if (!outputInfo(&output)) return std::printf("the output did not open\n"), 1;
+  const double periodMs = 1000.0 * output.periodFrames / output.rate;
+  std::printf("output: %s, %lu Hz, period %.2f ms\n", output.backend, output.rate, periodMs);
+
+  HWND buttons[2] = {window.FindControl(layout::EffectButtonName(1)), window.FindControl(layout::EffectButtonName(2))};
+  std::vector<double> total, handler;
+  for (int i = 0; i < clicks; ++i) {
+    const POINT at = CentreOf(buttons[i % 2]);
+    SetCursorPos(at.x, at.y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Pump(window, 20);
+    const audio::StreamHandle before = audio::CurrentStream();
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    const double up = Now();
+    double played = -1, delay = -1;
+    for (const double end = up + 2000; Now() < end && delay < 0;) {
+      if (PumpOnce(window)) {
+        if (played < 0 && audio::CurrentStream() != before) played = Now();
+      } else if (played >= 0) {
+        delay = startDelay(audio::CurrentStream());
+        if (delay < 0) Sleep(0);
+      } else {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+      }
+    }
+    if (delay >= 0) {
+      handler.push_back(played - up);
+      total.push_back(played - up + delay);
+    }
+    Pump(window, 15 + (i * 7) % 20);  // land at different points of the device period
+  }
+  if (total.empty()) return std::printf("no click reached the device\n"), 1;
+  std::printf("mouse-up -> first samples in the device buffer over %zu clicks: median %.2f ms, p95 %.2f ms, max %.2f ms\n",
+              total.size(), Percentile(total, 0.5), Percentile(total, 0.95), Percentile(total, 1.0));
+  std::printf("  of which mouse-up -> play call: median %.2f ms, p95 %.2f ms\n", Percentile(handler, 0.5),
+              Percentile(handler, 0.95));
+  std::printf("  budget: median <= one period + 2 ms = %.2f ms, p95 <= two periods = %.2f ms: %s, %s\n",
+              periodMs + 2, 2 * periodMs, Percentile(total, 0.5) <= periodMs + 2 ? "met" : "NOT met",
+              Percentile(total, 0.95) <= 2 * periodMs ? "met" : "NOT met");
+
+  // Where the panel's part goes: the play call alone (release, open, level, play), no window.
+  std::vector<double> plays;
+  const std::string clip = app::ProgramFolder() + "data\\music\\" + layout::EffectCatalogue()[5].caption + ".mp3";
+  for (int i = 0; i < 50; ++i) {
+    const double start = Now();
+    app::PlayClip(clip);
+    plays.push_back(Now() - start);
+    Pump(window, 10);
+  }
+  app::StopClip();
+  std::printf("  of which PlayClip alone (release, open, level, play) over %zu plays: median %.2f ms, p95 %.2f ms\n",
+              plays.size(), Percentile(plays, 0.5), Percentile(plays, 0.95));
+
+  // The same clicks on a bare window's plain button, in the same run.
+  const std::vector<double> bare = TimeBareClicks(instance, window, clicks);
+  if (!bare.empty()) {
+    std::printf("reference, mouse-up -> BN_CLICKED of a bare window's button over %zu clicks: median %.2f ms, p95 %.2f ms\n",
+                bare.size(), Percentile(bare, 0.5), Percentile(bare, 0.95));
+    std::printf("  the panel beside it: median %.2f ms more (ratio %.2f)\n", Percentile(total, 0.5) - Percentile(bare, 0.5),
+                Percentile(total, 0.5) / std::max(Percentile(bare, 0.5), 0.01));
+  }
+
+  // What opening the output costs: as at start, two Init and one Free (the library is left open).
+  audio::AudioEngine& engine = *app::Process().audioEngine;
+  const auto libraryFree = audio::LibraryFunction<BOOL(WINAPI*)()>("BASS_Free");
+  std::vector<double> opens;
+  for (int i = 0; i < 5; ++i) {
+    libraryFree();
+    const double start = Now();
+    engine.Init();
+    libraryFree();
+    engine.Init(1);
+    opens.push_back(Now() - start);
+  }
+  std::printf("opening the output (Init, Free, Init) over %zu rounds: median %.2f ms\n", opens.size(),
+              Percentile(opens, 0.5));
+
+  PrintResources("before");
+  for (int i = 0; i < memoryClicks; ++i) {
+    SendMessageA(buttons[i % 2], BM_CLICK, 0, 0);
+    PumpOnce(window);
+  }
+  Pump(window, 200);
+  PrintResources("after");
+  std::printf("(%d clicks between the two lines; GetGuiResources answers 0 under Wine 8)\n", memoryClicks);
+  SendMessageA(window.Handle(), WM_CLOSE, 0, 0);  // releases the clip and the library, as a close does
+  app::ReleaseGlobals();
+  return 0;
+}

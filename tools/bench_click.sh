@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Prints the panel's click-to-sound time on a real-time output (a PulseAudio null sink of its own),
+# what opening the output costs, and memory and handles over many clicks.
+# Usage: bash tools/bench_click.sh [clicks] [memory clicks]
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+setup_and_build
+start_test_wine
+work=$(mktemp -d /tmp/clickbench.XXXXXX)
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/folder"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+  -L "module-null-sink sink_name=stage rate=48000" \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" >/dev/null 2>&1 &
+pa=$!
+trap 'kill $pa 2>/dev/null || true; stop_virtual_screen; rm -rf "$work"' EXIT
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/native
+for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/native" ] && break; sleep 0.1; done
+
+copy_program_folder "$work/folder"
+cp "$BUILD_DIR/tests/app/click_bench.exe" "$work/folder/"
+# Short clips on the two buttons clicked in turn: 群众笑声 and 激烈掌声.
+sox -q -n -r 44100 -c 2 -b 16 "$work/click.wav" synth 0.2 sine 1000 vol 0.3
+for caption in 群众笑声 激烈掌声; do lame --quiet -b 128 "$work/click.wav" "$work/folder/data/music/$caption.mp3"; done
+wine "$work/folder/click_bench.exe" "${1:-200}" "${2:-1000}"
