@@ -23,6 +23,9 @@ constexpr int kButtonHeight = 26;
 constexpr int kPromptId = 100;
 constexpr int kTextId = 101;
 constexpr DWORD kBoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+// The panel's look: its dark violet backdrop, light text, and the skin's button faces.
+constexpr COLORREF kBoxColour = RGB(44, 34, 92);
+constexpr COLORREF kPromptColour = RGB(238, 240, 255);
 
 // An in-memory dialog template without controls: the controls are made in WM_INITDIALOG with the
 // ANSI functions, so every text stays in the ANSI code page. Menu, class and title are empty.
@@ -38,6 +41,9 @@ struct InputBoxState {
   const std::string* prompt;
   const std::string* initial;
   HFONT font;
+  HBRUSH background;
+  const skin::CaptionFonts* captionFonts;
+  skin::FaceCache* faces;
   std::string entered;
 };
 
@@ -81,27 +87,49 @@ void OnInputBoxInit(HWND box, InputBoxState& state) {
   HWND text = AddControl(box, "Edit", *state.initial, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, kTextId,
                          {kMargin, 34, right, 58}, state.font);
   const int buttonTop = kBoxHeight - kMargin - kButtonHeight;
-  AddControl(box, "Button", "确定", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, IDOK,
+  // Owner-drawn, so they wear the skin's faces; Enter still means OK (the dialog's default id).
+  AddControl(box, "Button", "确定", BS_OWNERDRAW | WS_TABSTOP, 0, IDOK,
              {right - 2 * kButtonWidth - 8, buttonTop, right - kButtonWidth - 8, buttonTop + kButtonHeight},
              state.font);
-  AddControl(box, "Button", "取消", BS_PUSHBUTTON | WS_TABSTOP, 0, IDCANCEL,
+  AddControl(box, "Button", "取消", BS_OWNERDRAW | WS_TABSTOP, 0, IDCANCEL,
              {right - kButtonWidth, buttonTop, right, buttonTop + kButtonHeight}, state.font);
   // The proposed text is selected, so typing replaces it and Enter keeps it.
   SendMessageA(text, EM_SETSEL, 0, -1);
   SetFocus(text);
 }
 
+void OnInputBoxDrawItem(const DRAWITEMSTRUCT& item, const InputBoxState& state) {
+  if (item.CtlType != ODT_BUTTON) return;
+  FillRect(item.hDC, &item.rcItem, state.background);
+  skin::ButtonLook look;
+  look.pressed = (item.itemState & ODS_SELECTED) != 0;
+  look.focused = (item.itemState & ODS_FOCUS) != 0;
+  look.disabled = (item.itemState & ODS_DISABLED) != 0;
+  char caption[64] = "";
+  GetWindowTextA(item.hwndItem, caption, sizeof caption);
+  skin::DrawButtonFace(item.hDC, item.rcItem, look, caption, *state.captionFonts, *state.faces);
+}
+
 INT_PTR CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrA(box, DWLP_USER));
   switch (message) {
-    case WM_INITDIALOG: {
-      auto* state = reinterpret_cast<InputBoxState*>(lParam);
+    case WM_INITDIALOG:
       SetWindowLongPtrA(box, DWLP_USER, lParam);
-      OnInputBoxInit(box, *state);
+      OnInputBoxInit(box, *reinterpret_cast<InputBoxState*>(lParam));
       return FALSE;  // the focus was set on the text field
-    }
+    case WM_CTLCOLORDLG:
+      return state ? reinterpret_cast<INT_PTR>(state->background) : FALSE;
+    case WM_CTLCOLORSTATIC:
+      if (!state) return FALSE;
+      SetTextColor(reinterpret_cast<HDC>(wParam), kPromptColour);
+      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      return reinterpret_cast<INT_PTR>(state->background);
+    case WM_DRAWITEM:
+      if (!state) return FALSE;
+      OnInputBoxDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), *state);
+      return TRUE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        auto* state = reinterpret_cast<InputBoxState*>(GetWindowLongPtrA(box, DWLP_USER));
+      if (LOWORD(wParam) == IDOK && state) {
         state->entered = TextOf(GetDlgItem(box, kTextId));
         EndDialog(box, IDOK);
         return TRUE;
@@ -141,7 +169,10 @@ bool ClipFileDialog::Show(HWND owner, std::string* path) {
 bool ShowInputBox(HWND owner, const std::string& title, const std::string& prompt, const std::string& initial,
                   std::string* entered) {
   skin::Font font = skin::MakeFont(12);
-  InputBoxState state{&title, &prompt, &initial, font.Get(), {}};
+  skin::Brush background(CreateSolidBrush(kBoxColour));
+  const skin::CaptionFonts captionFonts;
+  skin::FaceCache faces;
+  InputBoxState state{&title, &prompt, &initial, font.Get(), background.Get(), &captionFonts, &faces, {}};
   EmptyDialogTemplate layout{};
   layout.header.style = kBoxStyle;
   layout.header.cx = 200;  // dialog units; the box is sized in pixels when it opens
