@@ -304,14 +304,22 @@ def bad_input_cases(dist, probe, sprobe, checks):
         with open(text, "wb") as f:
             f.write("这不是音频文件\r\n".encode("gbk") * 50)
         long_name = "x" * 5000
-        # (slot, stored path, whether the sounding clip goes on: missing files leave it, files the
-        # library cannot open stop it)
+        # (slot, stored path, whether the sounding clip goes on: paths that find no file leave it,
+        # files the library is handed stop it)
         cases = [(12, "C:\\nowhere\\gone.mp3", True),
                  (13, "C:\\" + "\\".join(["d" * 60] * 5) + "\\clip.mp3", True),   # beyond MAX_PATH
                  (14, windows_path(midi), False),
                  (15, windows_path(text), False)]
+        panel = SlotPanel(dist, probe, sprobe, Sinks())
+        # A clip whose full path is 259 characters, the most the ANSI file functions take: it is
+        # found and handed to the library, so the previous clip stops whether or not it opens.
+        base = windows_path(panel.folder) + "\\" + "p" * 150 + "\\"
+        os.makedirs(os.path.join(panel.folder, "p" * 150))
+        longest = base + "q" * (259 - len(base) - len(".mp3")) + ".mp3"
+        make_tone_clip(os.path.join(panel.folder, "p" * 150, longest[len(base):]), OTHER_HZ, 5)
+        cases.append((17, longest, False))
         settings = SETTLED + "".join(f"file{slot}={path}\n" for slot, path, _ in cases) + f"name16={long_name}\n"
-        panel = SlotPanel(dist, probe, sprobe, Sinks(), settings=settings)
+        panel.write_settings(settings)
         try:
             before = panel.read_settings()
             panel.start()
