@@ -3,6 +3,7 @@
 // buttons in control-table order. The pressed binding is held by the last button of the table,
 // so every press scans all of them.
 //   hotkey_bench <program folder, with "\"> <caption of the clip> [presses]
+//   hotkey_bench startup <program folder, with "\"> [rounds]   the start-up walk over the 219 buttons
 // The clip must be <program folder>data\music\<caption>.mp3 and bass.dll in <program folder>plugins.
 #include <windows.h>
 
@@ -18,6 +19,7 @@
 #include "hotkeys.h"
 #include "layout.h"
 #include "playback.h"
+#include "settings.h"
 
 namespace {
 
@@ -144,9 +146,33 @@ void Print(const char* what, const std::vector<double>& values) {
               Percentile(values, 0.5), Percentile(values, 0.95), Percentile(values, 1.0));
 }
 
+// The start-up walk on a fresh window each round, with the settings file in folder; beside it the
+// settings reads alone, which the walk makes one per button.
+int Startup(const std::string& folder, int rounds) {
+  audio::AudioEngine engine;  // not opened: the walk plays nothing
+  std::vector<double> walk, reads;
+  for (int i = 0; i < rounds; ++i) {
+    BenchPanel panel(folder, engine);
+    const double start = Now();
+    hotkeys::RegisterStoredHotkeys(panel);
+    walk.push_back(Now() - start);
+    const std::string path = settings::HotkeyPath(folder);
+    const double readStart = Now();
+    for (HWND button : panel.ButtonsNamed(hotkeys::kEffectButtonPrefix))
+      settings::Read(path, *hotkeys::HotkeySettingOf(panel.NameOf(button)));
+    settings::Read(path, settings::StopHotkeyKey());
+    reads.push_back(Now() - readStart);
+  }
+  std::printf("start-up walk (219 buttons: read, register, tooltip, route) over %d rounds: median %.2f ms, max %.2f ms\n",
+              rounds, Percentile(walk, 0.5), Percentile(walk, 1.0));
+  std::printf("of which the 219 settings reads: median %.2f ms\n", Percentile(reads, 0.5));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "startup") return Startup(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);
   if (argc < 3) {
     std::printf("usage: hotkey_bench <program folder\\> <clip caption> [presses]\n");
     return 2;
