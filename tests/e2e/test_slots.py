@@ -2,10 +2,11 @@
 input box answered by slots_probe.exe, what a slot plays heard in an ALSA file sink, and what the
 shell starts for each link seen through handlers registered in the Wine prefix for the run.
 
-Usage: test_slots.py <program folder> <wprobe.exe> <slots_probe.exe> [fresh|assignment|bad_input|links ...]
+Usage: test_slots.py <program folder> <wprobe.exe> <slots_probe.exe> [fresh|every_slot|assignment|bad_input|links ...]
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,7 +24,7 @@ HEARD = 0.05
 WINDOW = RATE // 50              # 20 ms of the sink
 DIALOG_MS = 20000
 DEFAULT_NAME = "自定义"
-FILE_TITLE_TYPES = "支持的音效文件(*.mp3;*.wav;*.mid)|所有文件(*.*)"
+FILE_TYPES = "支持的音效文件(*.mp3;*.wav;*.mid)|所有文件(*.*)"
 INPUT_PROMPT = "请输入自定义音效名称"
 TBM_GETPOS = 0x0400
 CB_GETCURSEL = 0x0147
@@ -58,11 +59,15 @@ class SlotPanel(Panel):
         # Long: the sink drains faster than real time, and the clip must outlast each case.
         make_tone_clip(os.path.join(self.folder, MUSIC, "群众笑声.mp3"), EFFECT_HZ, 120)
 
-    def clip(self, name, frequency=SLOT_HZ, seconds=20, folder=None):
+    def clip(self, name, frequency=SLOT_HZ, seconds=20):
         """Makes a custom tone clip; returns its Windows path as the open-file dialog gives it."""
-        path = os.path.join(folder or self.clips, name)
+        path = os.path.join(self.clips, name)
         make_tone_clip(path, frequency, seconds)
         return windows_path(path)
+
+    def close(self):
+        super().close()
+        shutil.rmtree(self.sinks.root, ignore_errors=True)
 
     def restart(self):
         self.probe.ok("close", MAIN_CLASS)
@@ -192,6 +197,23 @@ def fresh_cases(dist, probe, sprobe, checks):
         panel.close()
 
 
+def every_slot_cases(dist, probe, sprobe, checks):
+    """All thirty slots load their own name and file, and each click plays the clicked slot's file."""
+    tones = {1: SLOT_HZ, 0: OTHER_HZ}  # odd slots one tone, even slots the other
+    panel = SlotPanel(dist, probe, sprobe, Sinks())
+    try:
+        files = {parity: panel.clip(f"tone{frequency}.mp3", frequency, 10) for parity, frequency in tones.items()}
+        panel.write_settings(SETTLED + "".join(f"name{n}=槽{n}\nfile{n}={files[n % 2]}\n" for n in range(1, 31)))
+        panel.start()
+        checks.equal(panel.captions(), {n: f"槽{n}" for n in range(1, 31)}, "every slot's stored name")
+        for slot in range(1, 31):
+            mark = panel.frames()
+            panel.click_slot(slot)
+            checks.expect(panel.wait_sounding(tones[slot % 2], mark) is not None, f"slot {slot} plays its own file")
+    finally:
+        panel.close()
+
+
 def assignment_cases(dist, probe, sprobe, checks):
     panel = SlotPanel(dist, probe, sprobe, Sinks())
     try:
@@ -201,7 +223,7 @@ def assignment_cases(dist, probe, sprobe, checks):
 
         # Slot 7: the file dialog as it first opens, the proposed name, 掌声 stored name first.
         file_view, input_view = panel.assign(7, clap, "掌声")
-        checks.equal(file_view.get("types"), FILE_TITLE_TYPES, "file dialog: filter entries")
+        checks.equal(file_view.get("types"), FILE_TYPES, "file dialog: filter entries")
         checks.equal(file_view.get("type-selected"), "0", "file dialog: first entry chosen")
         checks.equal(file_view.get("field"), "", "file dialog: empty name field at first")
         checks.equal(file_view.get("look-in"), "music", "file dialog: opens in data/music")
@@ -340,7 +362,7 @@ def bad_input_cases(dist, probe, sprobe, checks):
         finally:
             panel.close()
     finally:
-        subprocess.run(["rm", "-rf", work])
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def build_addresses(dist):
@@ -393,7 +415,7 @@ class ShellHandlers:
             self.remove(scheme)
             if scheme in self.saved:
                 self.reg("import", self.saved[scheme])
-        subprocess.run(["rm", "-rf", self.work])
+        shutil.rmtree(self.work, ignore_errors=True)
 
 
 def link_cases(dist, probe, sprobe, sprobe_path, checks):
@@ -461,6 +483,7 @@ def main():
     probe, sprobe = Probe(wprobe), Probe(slots_probe)
     checks = Checks()
     groups = {"fresh": lambda: fresh_cases(dist, probe, sprobe, checks),
+              "every_slot": lambda: every_slot_cases(dist, probe, sprobe, checks),
               "assignment": lambda: assignment_cases(dist, probe, sprobe, checks),
               "bad_input": lambda: bad_input_cases(dist, probe, sprobe, checks),
               "links": lambda: link_cases(dist, probe, sprobe, slots_probe, checks)}
