@@ -5,6 +5,7 @@ tooltips of stored values good and bad, and the capture dialog opened with a rig
 Usage: test_hotkeys.py <program folder> <wprobe.exe> <hotkeys_probe.exe> [case ...]
 """
 import os
+import shutil
 import subprocess
 import sys
 
@@ -32,6 +33,10 @@ class HotkeyPanel(Panel):
         self.hprobe = hprobe
         for caption, frequency in (clips or {}).items():
             make_tone_clip(os.path.join(self.folder, MUSIC, caption + ".mp3"), frequency, 30)
+
+    def close(self):
+        super().close()
+        shutil.rmtree(self.sinks.root, ignore_errors=True)
 
     def restart(self):
         self.probe.run("close", MAIN_CLASS)
@@ -153,7 +158,8 @@ def sound_cases(dist, probe, hprobe, checks):
             step = RATE // 50
             overlap = [i for i in range(0, len(after) - step + 1, step) if tone_level(after[i:i + step], 500) >= HEARD]
             checks.expect(len(overlap) <= 1, f"the first clip is cut off by the second hotkey ({len(overlap)} windows)")
-        # The stop button's hotkey.
+        # The stop button's hotkey, while the second clip still sounds.
+        checks.expect(panel.last_stretch_has(1000), "the second clip still sounds before the stop hotkey")
         panel.press(ord("S"), CTRL | SHIFT)
         checks.expect(panel.wait_quiet(1000), "Ctrl+Shift+S stops the clip")
         tips = panel.tooltips()
@@ -316,6 +322,9 @@ def dialog_cases(dist, probe, hprobe, checks):
         panel.dialog_do("ok")
         checks.expect(panel.dialog_gone(), "a plain letter is accepted")
         checks.equal(panel.hotkey_settings().get("btn_stop"), "90,0", "Z stored for the stop button")
+        mark = panel.frames()
+        panel.press(ord("1"), ALT)
+        checks.expect(panel.wait_sounding(500, mark) is not None, "Alt + 1 plays again")
         panel.press(ord("Z"), 0)
         checks.expect(panel.wait_quiet(500), "Z stops the clip")
 
