@@ -56,6 +56,8 @@ int CodeOf(Err e) {
     case Err::DecodeOnly: return BASS_ERROR_DECODE;
     case Err::Codec: return BASS_ERROR_CODEC;
     case Err::NotPlaying: return BASS_ERROR_NOPLAY;
+    case Err::Timeout: return BASS_ERROR_TIMEOUT;
+    case Err::DeviceLost: return BASS_ERROR_REINIT;
   }
   return BASS_ERROR_UNKNOWN;
 }
@@ -120,17 +122,28 @@ Err ErrOfDecode(bassdec::DecodeError e) {
 // Mixer periods take at most this many source frames, plus the resampler's pull size.
 constexpr size_t kFramesReadyToPlay = 8192;
 
+// A download being opened: reads give up at the deadline, after which the open fails.
+struct Download {
+  DownloadSource* source;  // owned by the decoder
+  Clock::time_point deadline;
+};
+
 // A download decodes on a thread of its own; the stream waits (stalls) while nothing is queued.
 HSTREAM AddStream(std::unique_ptr<bassdec::ByteSource> source, DWORD flags, uint64_t epoch,
-                  DownloadSource* download = nullptr) {
+                  const Download* download = nullptr) {
   bassdec::DecodeError decodeError = bassdec::DecodeError::None;
   std::unique_ptr<bassdec::Decoder> decoder = bassdec::OpenDecoder(std::move(source), &decodeError);
+  // A read cut short by the deadline looks like the file's end to the decoder, so whatever
+  // it made of that is dropped.
+  if (download && Clock::now() >= download->deadline) return Report(Err::Timeout), 0;
   if (!decoder) return Report(ErrOfDecode(decodeError)), 0;
   std::function<bool()> canDecode;
   if (download) {
-    auto ahead = std::make_unique<DecodeAhead>(std::move(decoder), [download] { download->Cancel(); });
-    DecodeAhead* raw = ahead.get();
-    canDecode = [raw] { return raw->Ready(kFramesReadyToPlay); };
+    DownloadSource* raw = download->source;
+    raw->EndOpening();
+    auto ahead = std::make_unique<DecodeAhead>(std::move(decoder), [raw] { raw->Cancel(); });
+    DecodeAhead* queued = ahead.get();
+    canDecode = [queued] { return queued->Ready(kFramesReadyToPlay); };
     decoder = std::move(ahead);
   }
   bassdec::PcmFormat f = decoder->Format();
@@ -246,16 +259,18 @@ HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags,
   uint64_t epoch = lib.engine.Epoch();
   if (!lib.engine.IsOpen()) return Report(Err::Init), 0;
   if (!url) return Report(Err::IllegalParam), 0;
-  std::unique_ptr<DownloadSource> source = OpenUrlSource(url, offset, proc, user);
-  if (!source) return Report(Err::FileOpen), 0;
-  DownloadSource* raw = source.get();  // lives as long as the stream's decoder
-  return AddStream(std::move(source), flags, epoch, raw);
+  const Clock::time_point deadline = Clock::now() + kUrlOpenTimeout;
+  Err error = Err::Ok;
+  std::unique_ptr<DownloadSource> source = OpenUrlSource(url, offset, proc, user, deadline, &error);
+  if (!source) return Report(error), 0;
+  const Download opened{source.get(), deadline};
+  return AddStream(std::move(source), flags, epoch, &opened);
 }
 
 BOOL BASSAPI BASS_StreamFree(HSTREAM handle) {
   std::unique_ptr<Stream> removed;
   Err e = Lib().engine.Remove(handle, &removed);
-  removed.reset();  // outside the engine's lock: a download thread may have to end
+  removed.reset();  // outside the engine's lock: a download's decoding thread ends here
   return Report(e);
 }
 

@@ -61,6 +61,7 @@ typedef struct BASS_DEVICEINFO {
 #define BASS_ERROR_POSITION 7  // position out of range
 #define BASS_ERROR_INIT 8      // BASS_Init has not succeeded
 #define BASS_ERROR_START 9     // the output could not be started
+#define BASS_ERROR_REINIT 11   // the output device was lost (unplugged, failed): BASS_Free, then BASS_Init
 #define BASS_ERROR_ALREADY 14  // already initialised
 #define BASS_ERROR_ILLTYPE 19  // attribute, tag or data type not offered
 #define BASS_ERROR_ILLPARAM 20 // an argument is invalid
@@ -68,6 +69,7 @@ typedef struct BASS_DEVICEINFO {
 #define BASS_ERROR_NOPLAY 24   // the channel is not playing
 #define BASS_ERROR_NOTAVAIL 37 // not available on this channel (for example no tags)
 #define BASS_ERROR_DECODE 38   // decode-only channels cannot be played
+#define BASS_ERROR_TIMEOUT 40  // the server did not answer in time
 #define BASS_ERROR_CODEC 44    // the codec is missing or failed
 #define BASS_ERROR_UNKNOWN -1
 
@@ -87,7 +89,11 @@ int BASSAPI BASS_ErrorGetCode(void);
 HSTREAM BASSAPI BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
 // http:// or https://; plays while downloading (BASS_ACTIVE_STALLED while it waits for data).
 // offset asks the server for the file from that byte on. proc, if given, receives every
-// block downloaded, on the download thread, then (NULL, 0) at the end.
+// block downloaded, on the download thread, then (NULL, 0) at the end; it may call the library
+// (even free its own stream), as no lock is held. Returns within 5 s: BASS_ERROR_TIMEOUT when
+// the server has not sent its headers and enough of the file to know its format by then. A
+// download that stalls later leaves a stalled stream, which BASS_StreamFree frees at once; no
+// callback starts once BASS_StreamFree has returned.
 HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc, void* user);
 BOOL BASSAPI BASS_StreamFree(HSTREAM handle);
 

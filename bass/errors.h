@@ -21,6 +21,8 @@ enum class Err {
   DecodeOnly,
   Codec,
   NotPlaying,
+  Timeout,
+  DeviceLost,
 };
 
 }  // namespace bassengine

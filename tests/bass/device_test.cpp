@@ -4,8 +4,10 @@
 
 #include <windows.h>
 #include <tlhelp32.h>
+#include <wininet.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -425,6 +427,144 @@ TEST_F(ApiTest, UrlStreamPlaysWhileItDownloadsAndFreesMidway) {
   size_t atFree = downloaded.bytes.load();
   Sleep(200);
   EXPECT_EQ(downloaded.bytes.load(), atFree) << "the download went on after the stream was freed";
+}
+
+// ---- Downloads from a server that stalls (the script's /stall/ addresses) ----
+
+using Ms = std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+double MsSince(SteadyClock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
+}
+
+// Polls `done` every 5 ms until it holds or `limit` has passed.
+template <typename F>
+bool PollUntil(F done, Ms limit) {
+  const auto end = SteadyClock::now() + limit;
+  while (!done()) {
+    if (SteadyClock::now() > end) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+int ThreadsOfThisProcess();
+
+// Each test starts with the library on the no-sound device, and ends by letting the stalled
+// connections go and checking that no download thread is left behind.
+class StallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr));
+    threadsBefore = ThreadsOfThisProcess();
+  }
+  void TearDown() override {
+    b.BASS_Free();
+    ASSERT_TRUE(Get("release")) << "the server did not let go";
+    EXPECT_TRUE(PollUntil([&] { return ThreadsOfThisProcess() <= threadsBefore; }, Ms(10000)))
+        << ThreadsOfThisProcess() << " threads once the server let go, " << threadsBefore << " before";
+  }
+  static bool Get(const std::string& path) {
+    HINTERNET session = InternetOpenA("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET request = session ? InternetOpenUrlA(session, (Env("SFXBASS_HTTP") + path).c_str(), nullptr, 0,
+                                                   INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0)
+                                : nullptr;
+    if (request) InternetCloseHandle(request);
+    if (session) InternetCloseHandle(session);
+    return request != nullptr;
+  }
+  BassApi& b = Api();
+  int threadsBefore = 0;
+};
+
+TEST_F(StallTest, CreateGivesUpWithTimeoutAtEveryStageBeforeTheFormatIsKnown) {
+  // The documented limit is 5 s; it must never be more than 10 s.
+  constexpr double kTimeoutMs = 5000, kLimitMs = 10000;
+  struct Case {
+    const char* path;
+    DWORD handle = 1;
+    int error = 0;
+    double ms = 0;
+  } cases[] = {{"stall/accept/tone.mp3"}, {"stall/headers/tone.mp3"}, {"stall/probe/long.mp3"}};
+  // Side by side, so the table takes one timeout, not three.
+  std::vector<std::thread> calls;
+  for (Case& c : cases) {
+    calls.emplace_back([&c, this] {
+      const auto t0 = SteadyClock::now();
+      c.handle = b.BASS_StreamCreateURL((Env("SFXBASS_HTTP") + c.path).c_str(), 0, 0, nullptr, nullptr);
+      c.ms = MsSince(t0);
+      c.error = b.BASS_ErrorGetCode();
+    });
+  }
+  for (std::thread& t : calls) t.join();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(c.handle, 0u) << "row " << i << " " << c.path;
+    EXPECT_EQ(c.error, BASS_ERROR_TIMEOUT) << "row " << i << " " << c.path;
+    EXPECT_GE(c.ms, kTimeoutMs - 20) << "row " << i << " " << c.path << ": gave up before the timeout";
+    EXPECT_LT(c.ms, kLimitMs) << "row " << i << " " << c.path;
+  }
+}
+
+TEST_F(StallTest, StalledDownloadReportsStalledAndFreesAtOnce) {
+  struct Case {
+    const char* what;
+    bool freeLibrary;
+  } cases[] = {{"BASS_StreamFree", false}, {"BASS_Free", true}};  // the library stays open until the last row
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Downloaded downloaded;
+    // 256 KB of a 44.1 kHz WAV: about 1.5 s, then nothing.
+    DWORD h = b.BASS_StreamCreateURL((Env("SFXBASS_HTTP") + "stall/body/long.wav").c_str(), 0, 0,
+                                     &Downloaded::Count, &downloaded);
+    ASSERT_NE(h, 0u) << "row " << i << " error " << b.BASS_ErrorGetCode();
+    ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE)) << "row " << i;
+    // Stalled where the data ends (it also stalls at first, until enough is queued).
+    const QWORD cut = b.BASS_ChannelSeconds2Bytes(h, 1.2);
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          return b.BASS_ChannelIsActive(h) == BASS_ACTIVE_STALLED && b.BASS_ChannelGetPosition(h, BASS_POS_BYTE) >= cut;
+        },
+        Ms(10000)))
+        << "row " << i << ": state " << b.BASS_ChannelIsActive(h) << " at "
+        << b.BASS_ChannelBytes2Seconds(h, b.BASS_ChannelGetPosition(h, BASS_POS_BYTE)) << " s";
+    EXPECT_EQ(downloaded.bytes.load(), 256u * 1024) << "row " << i;
+    const auto t0 = SteadyClock::now();
+    EXPECT_TRUE(cases[i].freeLibrary ? b.BASS_Free() : b.BASS_StreamFree(h)) << "row " << i;
+    EXPECT_LT(MsSince(t0), 1000) << "row " << i << " " << cases[i].what << " waited for the download";
+    EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED)) << "row " << i;
+    EXPECT_EQ(downloaded.ends.load(), 0) << "row " << i;
+  }
+}
+
+// Frees its own stream from the download callback, as a caller that wants no more would.
+struct SelfFreeing {
+  BassApi* api;
+  std::atomic<DWORD> handle{0};
+  std::atomic<int> calls{0}, callsAfterFree{0}, freed{-1};
+  static void CALLBACK OnBlock(const void* buffer, DWORD, void* user) {
+    auto* s = static_cast<SelfFreeing*>(user);
+    ++s->calls;
+    if (s->freed >= 0) ++s->callsAfterFree;
+    if (buffer && s->handle && s->freed < 0) s->freed = s->api->BASS_StreamFree(s->handle) ? 1 : 0;
+  }
+};
+
+TEST_F(StallTest, DownloadCallbackMayFreeItsOwnStream) {
+  SelfFreeing s;
+  s.api = &b;
+  DWORD h = b.BASS_StreamCreateURL((Env("SFXBASS_HTTP") + "slow/long.mp3").c_str(), 0, 0, &SelfFreeing::OnBlock, &s);
+  ASSERT_NE(h, 0u) << b.BASS_ErrorGetCode();
+  s.handle = h;
+  ASSERT_TRUE(PollUntil([&] { return s.freed >= 0; }, Ms(5000))) << "no block arrived after the create";
+  EXPECT_EQ(s.freed.load(), 1) << "the free from the callback failed";
+  EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED));
+  EXPECT_FALSE(b.BASS_StreamFree(h)) << "the stream outlived its free";
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+  const int calls = s.calls;
+  Sleep(300);  // the server sends a block every 62 ms: more calls would show by now
+  EXPECT_EQ(s.calls.load(), calls) << "blocks were still handed over after the stream was freed";
+  EXPECT_EQ(s.callsAfterFree.load(), 0);
 }
 
 TEST_F(ApiTest, BadFilesHandlesAndArguments) {

@@ -81,7 +81,13 @@ with open(reg, "w") as f:
 run(["wine", "regedit", reg], env=dict(env, HOME=home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 class Handler(http.server.SimpleHTTPRequestHandler):
-    """Serves the clips; under /slow/ at 128 KB/s, like a download that is still running."""
+    """Serves the clips; under /slow/ at 128 KB/s, like a download that is still running.
+
+    /stall/<stage>/<clip> answers up to a stage and then holds the connection, silent, until
+    /release is asked for: "accept" sends nothing, "headers" half the headers, "probe" the headers
+    and 1000 bytes, "body" the headers and the first 256 KB.
+    """
+    gate = threading.Event()  # set by /release; a new one then holds the next stalls
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, directory=clips, **kwargs)
@@ -90,6 +96,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        if self.path == "/release":
+            Handler.gate.set()
+            Handler.gate = threading.Event()
+            self.send_response(200)
+            self.send_header("Content-Length", "0")
+            return self.end_headers()
+        if self.path.startswith("/stall/"):
+            return self.stall(*self.path.split("/")[2:4])
         if not self.path.startswith("/slow/"):
             return super().do_GET()
         path = os.path.join(clips, os.path.basename(self.path))
@@ -108,6 +122,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client let go early
 
+    def stall(self, stage, name):
+        gate = Handler.gate
+        data = open(os.path.join(clips, name), "rb").read()
+        if stage == "headers":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n")
+        elif stage in ("probe", "body"):
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[:1000 if stage == "probe" else 256 * 1024])
+        self.wfile.flush()
+        gate.wait()
+        self.close_connection = True
+
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
@@ -117,5 +145,6 @@ try:
     with_sinks = subprocess.run(["wine", exe, "--gtest_filter=-NoDevice.*"] + extra, env=dict(env, HOME=home))
     no_device = subprocess.run(["wine", exe, "--gtest_filter=NoDevice.*"], env=dict(env, HOME=empty_home))
 finally:
+    Handler.gate.set()
     server.shutdown()
 sys.exit(with_sinks.returncode or no_device.returncode)
