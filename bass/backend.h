@@ -21,13 +21,15 @@ struct OutputFormat {
   uint32_t latencyFrames = 0;
 };
 
-// What an output plays; both functions run on the backend's own thread.
+// What an output plays; the functions run on the backend's own thread.
 struct MixSource {
   // Fills `frames` interleaved float frames. False when nothing is playing (the frames are
   // silence): the output may then rest until woken.
   bool (*render)(void* context, float* out, size_t frames);
   // The frames of the last render are now in the device's buffer.
   void (*written)(void* context);
+  // A device call failed and the output has ended: nothing plays on it any more.
+  void (*lost)(void* context);
   void* context;
 };
 

@@ -6,18 +6,12 @@
 #include <mmreg.h>
 #include <ksmedia.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "backend.h"
-#include "mixer.h"
-#include "output_thread.h"
+#include "render_loop.h"
 
 namespace bassengine {
 
 namespace {
-
-enum class SampleType { Float32, Int16, Int32, Unsupported };
 
 SampleType TypeOf(const WAVEFORMATEX* f) {
   WORD tag = f->wFormatTag;
@@ -65,18 +59,21 @@ struct WasapiDevice : OutputThread {
   void Run();
 };
 
-class Session {
+// One opened endpoint: the client the render loop drives.
+class Session : public RenderDevice {
  public:
   explicit Session(WasapiDevice& dev) : dev_(dev) {}
   bool Open();
-  bool Start(bool* playing);
-  void Stop() { client_->Stop(); client_->Reset(); }
-  // The period's fill tops the buffer up to all but one period, so a play can be written at
-  // once. A play's fill tops it up as far, or adds a short slice beyond when it is that full
-  // already, so a few plays in a row each find room. Nothing is written when nothing plays:
-  // an idle buffer drains. False when nothing plays.
-  enum class Limit { Period, Play };
-  bool Fill(Limit limit);
+  const RenderShape& Shape() const { return shape_; }
+
+  HRESULT Padding(UINT32* frames) override { return client_->GetCurrentPadding(frames); }
+  HRESULT GetBuffer(UINT32 frames, BYTE** data) override { return renderClient_->GetBuffer(frames, data); }
+  HRESULT ReleaseBuffer(UINT32 frames) override { return renderClient_->ReleaseBuffer(frames, 0); }
+  HRESULT Start() override { return client_->Start(); }
+  HRESULT Stop() override {
+    HRESULT hr = client_->Stop();
+    return FAILED(hr) ? hr : client_->Reset();
+  }
 
  private:
   bool Initialize(WAVEFORMATEX* mix);
@@ -84,11 +81,7 @@ class Session {
   WasapiDevice& dev_;
   ComPtr<IAudioClient> client_;
   ComPtr<IAudioRenderClient> renderClient_;
-  SampleType type_ = SampleType::Unsupported;
-  UINT32 bufferFrames_ = 0;
-  UINT32 periodLimit_ = 0;
-  UINT32 playSlice_ = 1;
-  std::vector<float> scratch_;
+  RenderShape shape_;
 };
 
 bool Session::Initialize(WAVEFORMATEX* mix) {
@@ -126,51 +119,21 @@ bool Session::Open() {
   ScopedCoTaskMem mixFormat;
   if (FAILED(client_->GetMixFormat(mixFormat.Put<WAVEFORMATEX>()))) return false;
   WAVEFORMATEX* mix = mixFormat.As<WAVEFORMATEX>();
-  type_ = TypeOf(mix);
+  shape_.type = TypeOf(mix);
+  shape_.channels = mix->nChannels;
   dev_.format.rate = mix->nSamplesPerSec;
   dev_.format.channels = mix->nChannels;
-  bool ok = type_ != SampleType::Unsupported && Initialize(mix);
-  if (!ok || FAILED(client_->SetEventHandle(dev_.bufferEvent.Get())) || FAILED(client_->GetBufferSize(&bufferFrames_)) ||
+  bool ok = shape_.type != SampleType::Unsupported && Initialize(mix);
+  if (!ok || FAILED(client_->SetEventHandle(dev_.bufferEvent.Get())) ||
+      FAILED(client_->GetBufferSize(&shape_.bufferFrames)) ||
       FAILED(client_->GetService(__uuidof(IAudioRenderClient), renderClient_.PutVoid())))
     return false;
+  shape_.periodFrames = dev_.format.periodFrames;
   REFERENCE_TIME latency = 0;
   client_->GetStreamLatency(&latency);
   dev_.format.latencyFrames = UINT32(latency * dev_.format.rate / 10000000);
-  if (dev_.format.latencyFrames == 0) dev_.format.latencyFrames = bufferFrames_;
-  scratch_.resize(size_t(bufferFrames_) * dev_.format.channels);
-  // With room for less than three periods, keeping one free would risk running dry.
-  const UINT32 period = dev_.format.periodFrames;
-  periodLimit_ = period && bufferFrames_ >= 3 * period ? bufferFrames_ - period : bufferFrames_;
-  playSlice_ = std::max<UINT32>(1, period / 4);
+  if (dev_.format.latencyFrames == 0) dev_.format.latencyFrames = shape_.bufferFrames;
   return true;
-}
-
-bool Session::Fill(Limit limit) {
-  UINT32 padding = 0;
-  if (FAILED(client_->GetCurrentPadding(&padding))) return true;
-  UINT32 top = periodLimit_;
-  if (limit == Limit::Play) top = std::min(bufferFrames_, std::max(top, padding + playSlice_));
-  if (padding >= top) return true;  // no room: whether anything plays is learnt next period
-  UINT32 frames = top - padding;
-  BYTE* data = nullptr;
-  if (FAILED(renderClient_->GetBuffer(frames, &data))) return true;
-  const size_t samples = size_t(frames) * dev_.format.channels;
-  float* mix = type_ == SampleType::Float32 ? reinterpret_cast<float*>(data) : scratch_.data();
-  bool playing = dev_.Render(mix, frames);
-  if (!playing) {
-    renderClient_->ReleaseBuffer(0, 0);
-    return false;
-  }
-  if (type_ == SampleType::Int16) FloatToInt16(mix, reinterpret_cast<int16_t*>(data), samples);
-  if (type_ == SampleType::Int32) FloatToInt32(mix, reinterpret_cast<int32_t*>(data), samples);
-  renderClient_->ReleaseBuffer(frames, 0);
-  dev_.Written();
-  return true;
-}
-
-bool Session::Start(bool* playing) {
-  *playing = Fill(Limit::Play);  // before the start, so what plays already is not preceded by silence
-  return SUCCEEDED(client_->Start());
 }
 
 void WasapiDevice::Run() {
@@ -179,35 +142,7 @@ void WasapiDevice::Run() {
   Session session(*this);
   bool opened = session.Open();
   Answer(opened);
-  if (!opened) return;
-  bool running = false, resting = false;
-  for (;;) {
-    // A resting output lets its buffer run dry (the device plays silence) until woken; a
-    // play wakes a running one too, so it need not wait for the next period.
-    HANDLE waits[4] = {shutdown.Get(), command.Get(), wake.Get(), bufferEvent.Get()};
-    DWORD r = WaitForMultipleObjects(running ? (resting ? 3 : 4) : 2, waits, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0) break;
-    if (r == WAIT_OBJECT_0 + 1) {
-      bool ok = true;
-      if (wantRunning && !running) {
-        bool playing = false;
-        ok = running = session.Start(&playing);
-        resting = !playing;
-      }
-      if (!wantRunning && running) {
-        session.Stop();
-        running = false;
-      }
-      Answer(ok);
-    } else if (r == WAIT_OBJECT_0 + 2) {
-      resting = !session.Fill(Session::Limit::Play);
-    } else if (r == WAIT_OBJECT_0 + 3) {
-      resting = !session.Fill(Session::Limit::Period);
-    } else {
-      break;  // a wait failure: nothing sensible to do but end
-    }
-  }
-  if (running) session.Stop();
+  if (opened) RunRenderLoop(*this, session, session.Shape(), bufferEvent.Get());
 }
 
 BackendDevice* WasapiInit(const OutputDevice& device, uint32_t, MixSource source, OutputFormat* format) {

@@ -34,36 +34,46 @@ struct WaveOutDevice : OutputThread {
   }
   // Mixes into every block the driver has returned and queues the ones that carry sound.
   // Silent blocks are kept back, so an idle output runs dry and its thread sleeps until a
-  // play wakes it.
-  void Refill() {
+  // play wakes it. False when the driver refused a block: the device is gone.
+  bool Refill() {
     for (WAVEHDR& h : headers) {
       if (!(h.dwFlags & WHDR_DONE)) continue;
       if (!Render(scratch.data(), format.periodFrames)) continue;
       FloatToInt16(scratch.data(), reinterpret_cast<int16_t*>(h.lpData), scratch.size());
-      waveOutWrite(wave, &h, sizeof h);
+      if (waveOutWrite(wave, &h, sizeof h) != MMSYSERR_NOERROR) return false;
       Written();
     }
+    return true;
   }
   void Run();
 };
 
 void WaveOutDevice::Run() {
-  bool running = false;
+  bool running = false, failed = false;
   for (;;) {
+    // A failed output only answers commands until it is shut down.
     HANDLE waits[4] = {shutdown.Get(), command.Get(), doneEvent.Get(), wake.Get()};
-    DWORD r = WaitForMultipleObjects(4, waits, FALSE, INFINITE);
+    DWORD r = WaitForMultipleObjects(running && !failed ? 4 : 2, waits, FALSE, INFINITE);
     if (r == WAIT_OBJECT_0) return;
+    bool ok = true;
     if (r == WAIT_OBJECT_0 + 1) {
       if (wantRunning && !running) {
         running = true;
-        Refill();
+        ok = !failed && Refill();
       } else if (!wantRunning && running) {
         running = false;
         waveOutReset(wave);
       }
-      Answer(true);
-    } else if (running) {
-      Refill();
+      Answer(ok && !failed);
+    } else if (r == WAIT_OBJECT_0 + 2 || r == WAIT_OBJECT_0 + 3) {
+      ok = Refill();
+    } else {
+      return;  // a wait failure: nothing sensible to do but end
+    }
+    if (!ok && !failed) {
+      failed = true;
+      waveOutReset(wave);
+      Lost();
     }
   }
 }

@@ -74,6 +74,8 @@ bool RenderToEngine(void* context, float* out, size_t frames) {
 
 void WrittenToEngine(void* context) { static_cast<Engine*>(context)->Written(); }
 
+void LostToEngine(void* context) { static_cast<Engine*>(context)->OutputLost(); }
+
 void RefreshDevices(Library& lib) {
   lib.devices = ListOutputDevices();
   lib.devicesListed = true;
@@ -91,7 +93,7 @@ Err OpenOutput(Library& lib, int number, DWORD freq, DWORD flags) {
   for (const Backend* backend : candidates) {
     if (!backend) continue;
     OutputFormat format;
-    const MixSource source{RenderToEngine, WrittenToEngine, &lib.engine};
+    const MixSource source{RenderToEngine, WrittenToEngine, LostToEngine, &lib.engine};
     BackendDevice* device = backend->init(chosen, freq, source, &format);
     if (!device) continue;
     lib.engine.Open(format.rate, format.channels);
@@ -275,8 +277,7 @@ BOOL BASSAPI BASS_StreamFree(HSTREAM handle) {
 }
 
 BOOL BASSAPI BASS_ChannelPlay(DWORD handle, BOOL restart) {
-  Clock::time_point now = Clock::now();
-  if (OnStream(handle, [&](Stream& s) { return s.Play(restart != FALSE, now); }) != Err::Ok) return FALSE;
+  if (!Report(Lib().engine.Play(handle, restart != FALSE, Clock::now()))) return FALSE;
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.lifecycle);
   if (lib.device) lib.backend->wake(lib.device);

@@ -97,6 +97,8 @@ HSTREAM BASSAPI BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, 
 HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC* proc, void* user);
 BOOL BASSAPI BASS_StreamFree(HSTREAM handle);
 
+// Fails with BASS_ERROR_REINIT once the output device has failed; every stream was stopped
+// then, and BASS_Free followed by BASS_Init (on any device) starts afresh.
 BOOL BASSAPI BASS_ChannelPlay(DWORD handle, BOOL restart);
 BOOL BASSAPI BASS_ChannelPause(DWORD handle);
 BOOL BASSAPI BASS_ChannelStop(DWORD handle);

@@ -9,6 +9,7 @@ void Engine::Open(uint32_t rate, unsigned channels) {
   rate_ = rate;
   channels_ = channels;
   open_ = true;
+  lost_ = false;
   ++epoch_;
 }
 
@@ -61,6 +62,15 @@ Err Engine::With(uint32_t handle, const std::function<Err(Stream&)>& f) {
   return stream ? f(*stream) : Err::Handle;
 }
 
+Err Engine::Play(uint32_t handle, bool restart, Clock::time_point now) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!open_) return Err::Init;
+  Stream* stream = streams_.Get(handle);
+  if (!stream) return Err::Handle;
+  if (lost_ && !stream->DecodeOnly()) return Err::DeviceLost;
+  return stream->Play(restart, now);
+}
+
 void Engine::SetMasterVolume(float volume) {
   std::lock_guard<std::mutex> lock(mutex_);
   master_ = volume;
@@ -90,6 +100,19 @@ void Engine::Written() {
   Clock::time_point now = Clock::now();
   std::lock_guard<std::mutex> lock(mutex_);
   streams_.ForEach([&](Stream& s) { s.MarkWritten(now); });
+}
+
+void Engine::OutputLost() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lost_ = true;
+  streams_.ForEach([](Stream& s) {
+    if (!s.DecodeOnly()) s.Stop();
+  });
+}
+
+bool Engine::Lost() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lost_;
 }
 
 }  // namespace bassengine

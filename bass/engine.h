@@ -28,6 +28,8 @@ class Engine {
 
   // Runs f(Stream&) under the lock; Err::Handle when the handle is not live.
   Err With(uint32_t handle, const std::function<Err(Stream&)>& f);
+  // Err::DeviceLost once the output has ended by itself.
+  Err Play(uint32_t handle, bool restart, Clock::time_point now);
 
   void SetMasterVolume(float volume);
   float MasterVolume() const;
@@ -37,11 +39,16 @@ class Engine {
   bool Render(float* out, size_t frames);
   // Called by the output once the frames of the last Render are in the device's buffer.
   void Written();
+  // Called by the output when its device failed and it ended: every stream stops, and none
+  // plays again until the next Open.
+  void OutputLost();
+  bool Lost() const;
 
  private:
   mutable std::mutex mutex_;
   HandleTable<Stream> streams_;
   bool open_ = false;
+  bool lost_ = false;
   uint64_t epoch_ = 0;
   uint32_t rate_ = 44100;
   unsigned channels_ = 2;

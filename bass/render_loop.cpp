@@ -1,0 +1,166 @@
+#include "render_loop.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "mixer.h"
+
+namespace bassengine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class RenderLoop {
+ public:
+  RenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent)
+      : output_(output), device_(device), shape_(shape), bufferEvent_(bufferEvent) {
+    scratch_.resize(size_t(shape.bufferFrames) * shape.channels);
+    // With room for less than three periods, keeping one free would risk running dry.
+    const UINT32 period = shape.periodFrames;
+    periodLimit_ = period && shape.bufferFrames >= 3 * period ? shape.bufferFrames - period : shape.bufferFrames;
+    playSlice_ = std::max<UINT32>(1, period / 4);
+  }
+  void Run();
+
+ private:
+  // The period's fill tops the buffer up to all but one period, so a play can be written at
+  // once. A play's fill tops it up as far, or adds a short slice beyond when it is that full
+  // already, so a few plays in a row each find room. Nothing is written when nothing plays:
+  // an idle buffer drains.
+  enum class Limit { Period, Play };
+  enum class Filled { Sound, NoRoom, Silence, Failed };
+  Filled Fill(Limit limit);
+  bool Command(bool run);
+  void OnWake();
+  bool StartDevice(bool evenIfSilent);
+  void StopDevice();
+  void After(Filled filled);
+  void Fail();
+
+  OutputThread& output_;
+  RenderDevice& device_;
+  const RenderShape shape_;
+  HANDLE bufferEvent_;
+  std::vector<float> scratch_;
+  UINT32 periodLimit_ = 0;
+  UINT32 playSlice_ = 1;
+
+  bool running_ = false;  // as the library last asked
+  bool started_ = false;  // the device stream runs
+  bool resting_ = false;  // the last fill found nothing playing
+  bool failed_ = false;
+  Clock::time_point restSince_;
+};
+
+RenderLoop::Filled RenderLoop::Fill(Limit limit) {
+  UINT32 padding = 0;
+  if (FAILED(device_.Padding(&padding))) return Filled::Failed;
+  UINT32 top = periodLimit_;
+  if (limit == Limit::Play) top = std::min(shape_.bufferFrames, std::max(top, padding + playSlice_));
+  if (padding >= top) return Filled::NoRoom;  // whether anything plays is learnt next period
+  const UINT32 frames = top - padding;
+  BYTE* data = nullptr;
+  if (FAILED(device_.GetBuffer(frames, &data))) return Filled::Failed;
+  const size_t samples = size_t(frames) * shape_.channels;
+  float* mix = shape_.type == SampleType::Float32 ? reinterpret_cast<float*>(data) : scratch_.data();
+  if (!output_.Render(mix, frames)) return SUCCEEDED(device_.ReleaseBuffer(0)) ? Filled::Silence : Filled::Failed;
+  if (shape_.type == SampleType::Int16) FloatToInt16(mix, reinterpret_cast<int16_t*>(data), samples);
+  if (shape_.type == SampleType::Int32) FloatToInt32(mix, reinterpret_cast<int32_t*>(data), samples);
+  return SUCCEEDED(device_.ReleaseBuffer(frames)) ? Filled::Sound : Filled::Failed;
+}
+
+void RenderLoop::After(Filled filled) {
+  switch (filled) {
+    case Filled::Failed:
+      Fail();
+      return;
+    case Filled::Sound:
+      output_.Written();
+      resting_ = false;
+      return;
+    case Filled::NoRoom:
+      resting_ = false;
+      return;
+    case Filled::Silence:
+      if (!resting_) restSince_ = Clock::now();
+      resting_ = true;
+      return;
+  }
+}
+
+// What plays is written before the start, so it is not preceded by a period of silence. The
+// frames count as written once the device runs.
+bool RenderLoop::StartDevice(bool evenIfSilent) {
+  const Filled filled = Fill(Limit::Play);
+  if (filled == Filled::Failed) return Fail(), false;
+  if (filled == Filled::Silence && !evenIfSilent) return true;  // the play ended before it was heard
+  if (FAILED(device_.Start())) return Fail(), false;
+  started_ = true;
+  resting_ = false;
+  After(filled);
+  return true;
+}
+
+void RenderLoop::StopDevice() {
+  if (!started_) return;
+  started_ = false;
+  if (FAILED(device_.Stop())) Fail();
+}
+
+bool RenderLoop::Command(bool run) {
+  if (failed_) return false;
+  if (run && !running_) {
+    running_ = true;
+    return StartDevice(true);  // started even with nothing to play, which shows the device works
+  }
+  if (!run && running_) {
+    running_ = false;
+    StopDevice();
+  }
+  return !failed_;
+}
+
+void RenderLoop::OnWake() {
+  if (started_) After(Fill(Limit::Play));
+  else StartDevice(false);
+}
+
+void RenderLoop::Fail() {
+  failed_ = true;
+  if (started_) device_.Stop();  // may fail too: the device is gone either way
+  started_ = false;
+  output_.Lost();
+}
+
+void RenderLoop::Run() {
+  for (;;) {
+    // A resting output lets its buffer run dry (the device plays silence) until woken, and
+    // stops the device after a while; a play wakes a running one too, so it need not wait for
+    // the next period. A failed one only answers commands, until it is shut down.
+    HANDLE waits[4] = {output_.shutdown.Get(), output_.command.Get(), output_.wake.Get(), bufferEvent_};
+    const bool active = running_ && !failed_;
+    const DWORD count = !active ? 2 : started_ && !resting_ ? 4 : 3;
+    DWORD timeout = INFINITE;
+    if (active && started_ && resting_) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(restSince_ + kIdleStop - Clock::now()).count();
+      timeout = left > 0 ? DWORD(left) : 0;
+    }
+    const DWORD r = WaitForMultipleObjects(count, waits, FALSE, timeout);
+    if (r == WAIT_OBJECT_0) break;
+    if (r == WAIT_OBJECT_0 + 1) output_.Answer(Command(output_.wantRunning));
+    else if (r == WAIT_OBJECT_0 + 2) OnWake();
+    else if (r == WAIT_OBJECT_0 + 3) After(Fill(Limit::Period));
+    else if (r == WAIT_TIMEOUT) StopDevice();
+    else break;  // a wait failure: nothing sensible to do but end
+  }
+  if (started_) device_.Stop();
+}
+
+}  // namespace
+
+void RunRenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent) {
+  RenderLoop(output, device, shape, bufferEvent).Run();
+}
+
+}  // namespace bassengine

@@ -1,0 +1,42 @@
+// The shared-mode output's loop, apart from the system interface it drives: WASAPI in the
+// library, a device that fails or counts on purpose in the tests.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "output_thread.h"
+
+namespace bassengine {
+
+enum class SampleType { Float32, Int16, Int32, Unsupported };
+
+// The calls the loop makes on a device. Any failure ends the output: a device that has
+// failed once (unplugged, driver gone) is not tried again.
+class RenderDevice {
+ public:
+  virtual ~RenderDevice() = default;
+  virtual HRESULT Padding(UINT32* frames) = 0;  // frames queued and not yet played
+  virtual HRESULT GetBuffer(UINT32 frames, BYTE** data) = 0;
+  virtual HRESULT ReleaseBuffer(UINT32 frames) = 0;
+  virtual HRESULT Start() = 0;
+  virtual HRESULT Stop() = 0;  // and empties the buffer
+};
+
+struct RenderShape {
+  SampleType type = SampleType::Float32;
+  unsigned channels = 2;
+  UINT32 bufferFrames = 0;
+  UINT32 periodFrames = 0;
+};
+
+// After this long with nothing to play the device stream is stopped, so neither this thread
+// nor the system's audio thread for it wakes any more; a play starts it again.
+constexpr std::chrono::milliseconds kIdleStop{1000};
+
+// Runs on the output's thread until its shutdown event: carries out start and stop commands,
+// fills on `bufferEvent` (the device's period) and on wakes (a play).
+void RunRenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent);
+
+}  // namespace bassengine
