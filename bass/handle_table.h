@@ -1,7 +1,9 @@
-// Maps 32-bit handles to owned objects. A handle carries its slot and the slot's generation,
-// so a handle whose object was removed never reaches a later object in the same slot.
+// Maps 32-bit handles to owned objects. Handles are handed out in turn, so the value of a removed
+// object comes back only after 2^32 - 1 more adds: a stale handle kept by a caller reaches
+// nothing for as long as any program runs.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -10,68 +12,49 @@ namespace bassengine {
 template <typename T>
 class HandleTable {
  public:
-  static constexpr uint32_t kMaxSlots = 0xFFFE;
+  static constexpr size_t kMaxObjects = 0xFFFE;
+
+  // The first handle is `last` + 1 (tests start near the wrap).
+  explicit HandleTable(uint32_t last = 0) : last_(last) {}
 
   // 0 when the table is full.
   uint32_t Add(std::unique_ptr<T> object) {
-    size_t index = 0;
-    while (index < slots_.size() && slots_[index].object) ++index;
-    if (index == slots_.size()) {
-      if (slots_.size() >= kMaxSlots) return 0;
-      slots_.push_back(Slot{});
-    }
-    slots_[index].object = std::move(object);
-    return (uint32_t(slots_[index].generation) << 16) | uint32_t(index + 1);
+    if (objects_.size() >= kMaxObjects) return 0;
+    do ++last_;
+    while (last_ == 0 || objects_.count(last_));  // after a wrap, values still live are skipped
+    objects_.emplace(last_, std::move(object));
+    return last_;
   }
 
   T* Get(uint32_t handle) const {
-    const Slot* slot = Find(handle);
-    return slot ? slot->object.get() : nullptr;
+    auto it = objects_.find(handle);
+    return it == objects_.end() ? nullptr : it->second.get();
   }
 
   std::unique_ptr<T> Remove(uint32_t handle) {
-    Slot* slot = const_cast<Slot*>(Find(handle));
-    if (!slot) return nullptr;
-    Retire(*slot);
-    std::unique_ptr<T> object = std::move(slot->object);
+    auto it = objects_.find(handle);
+    if (it == objects_.end()) return nullptr;
+    std::unique_ptr<T> object = std::move(it->second);
+    objects_.erase(it);
     return object;
   }
 
   std::vector<std::unique_ptr<T>> RemoveAll() {
     std::vector<std::unique_ptr<T>> all;
-    for (Slot& slot : slots_) {
-      if (!slot.object) continue;
-      Retire(slot);
-      all.push_back(std::move(slot.object));
-    }
+    for (auto& entry : objects_) all.push_back(std::move(entry.second));
+    objects_.clear();
     return all;
   }
 
+  // In the order the objects were added (until the values wrap).
   template <typename F>
   void ForEach(F f) const {
-    for (const Slot& slot : slots_)
-      if (slot.object) f(*slot.object);
+    for (const auto& entry : objects_) f(*entry.second);
   }
 
  private:
-  struct Slot {
-    uint16_t generation = 1;
-    std::unique_ptr<T> object;
-  };
-
-  const Slot* Find(uint32_t handle) const {
-    size_t index = (handle & 0xFFFF);
-    if (index == 0 || index > slots_.size()) return nullptr;
-    const Slot& slot = slots_[index - 1];
-    if (!slot.object || slot.generation != (handle >> 16)) return nullptr;
-    return &slot;
-  }
-
-  static void Retire(Slot& slot) {
-    if (++slot.generation == 0) slot.generation = 1;  // generation 0 would allow handle 0
-  }
-
-  std::vector<Slot> slots_;
+  std::map<uint32_t, std::unique_ptr<T>> objects_;
+  uint32_t last_;
 };
 
 }  // namespace bassengine

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 #include "fft.h"
 #include "handle_table.h"
@@ -22,7 +23,7 @@ TEST(HandleTable, RemovedHandlesNeverReachLaterObjects) {
   ASSERT_NE(a, b);
   EXPECT_EQ(*table.Get(a), "a");
   EXPECT_EQ(*table.Remove(a), "a");
-  uint32_t c = table.Add(std::make_unique<std::string>("c"));  // reuses a's slot
+  uint32_t c = table.Add(std::make_unique<std::string>("c"));
   EXPECT_NE(c, a);
   EXPECT_EQ(table.Get(a), nullptr);
   EXPECT_EQ(table.Remove(a), nullptr);
@@ -34,16 +35,40 @@ TEST(HandleTable, RemovedHandlesNeverReachLaterObjects) {
   EXPECT_EQ(table.Get(c), nullptr);
 }
 
-TEST(HandleTable, GenerationWrapNeverGivesHandleZeroOrAnOldHandle) {
+TEST(HandleTable, FreedValuesStayUnusedFor2To24Opens) {
+  // Some objects stay open throughout, some are freed early; then 2^24 opens, each freed again,
+  // as a long session's clicks would do.
   HandleTable<int> table;
-  uint32_t first = table.Add(std::make_unique<int>(0));
-  table.Remove(first);
-  for (int i = 0; i < 0x10000; ++i) {
+  std::unordered_set<uint32_t> freed, live;
+  for (int i = 0; i < 1000; ++i) {
     uint32_t h = table.Add(std::make_unique<int>(i));
-    ASSERT_NE(h, 0u) << "round " << i;
-    ASSERT_EQ(h >> 16 == 0, false) << "round " << i << ": generation 0 in " << h;
-    ASSERT_NE(table.Remove(h), nullptr) << "round " << i;
+    ASSERT_NE(h, 0u) << "open " << i;
+    if (i % 3 == 0) live.insert(h);
+    else freed.insert(h), table.Remove(h);
   }
+  for (uint32_t i = 0; i < (1u << 24); ++i) {
+    uint32_t h = table.Add(std::make_unique<int>(0));
+    if (h == 0 || freed.count(h) || live.count(h))
+      FAIL() << "open " << i << ": handle " << h << (h == 0 ? " is 0" : " was handed out before");
+    table.Remove(h);
+  }
+  for (uint32_t h : freed) ASSERT_EQ(table.Get(h), nullptr) << "handle " << h;
+  for (uint32_t h : live) ASSERT_NE(table.Get(h), nullptr) << "handle " << h;
+}
+
+TEST(HandleTable, PastTheLastValueNeitherZeroNorALiveHandleComesBack) {
+  HandleTable<int> table(0xFFFFFFF0u);
+  std::unordered_set<uint32_t> live;
+  for (int i = 0; i < 8; ++i) live.insert(table.Add(std::make_unique<int>(i)));
+  live.erase(0xFFFFFFF1u);
+  table.Remove(0xFFFFFFF1u);
+  for (int i = 0; i < 40; ++i) {
+    uint32_t h = table.Add(std::make_unique<int>(i));
+    ASSERT_NE(h, 0u) << "open " << i;
+    ASSERT_EQ(live.count(h), 0u) << "open " << i << ": live handle " << h << " handed out again";
+    ASSERT_NE(table.Remove(h), nullptr) << "open " << i;
+  }
+  for (uint32_t h : live) EXPECT_NE(table.Get(h), nullptr) << "handle " << h;
 }
 
 TEST(Position, BytesAndSeconds) {
