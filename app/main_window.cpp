@@ -50,33 +50,6 @@ WindowClassOf ClassFor(layout::Kind kind) {
   return {nullptr, 0};
 }
 
-// Under the common-controls 6 manifest the names "Button" and "Static" lead to comctl32's own
-// classes, which under Wine cost about twice as much to create as user32's and give the panel
-// nothing: the skin draws these controls itself. Under Wine a class atom is the global atom of
-// its name, and creating by atom bypasses the name redirection, so user32's class is used there.
-// Windows keeps class atoms apart from the global atom table, so there the name is used as it is.
-// Either way the control is a standard "Button" or "Static".
-bool ClassAtomsAreGlobalAtoms() {
-  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-LPCSTR SystemClass(const char* name) {
-  const ATOM atom = ClassAtomsAreGlobalAtoms() ? GlobalFindAtomA(name) : 0;
-  WNDCLASSEXA info{};
-  info.cbSize = sizeof info;
-  if (atom && GetClassInfoExA(nullptr, MAKEINTATOM(atom), &info)) return MAKEINTATOM(atom);
-  return name;
-}
-
-LPCSTR CreatableClass(const char* name) {
-  static const LPCSTR button = SystemClass("Button");
-  static const LPCSTR label = SystemClass("Static");
-  if (lstrcmpA(name, "Button") == 0) return button;
-  if (lstrcmpA(name, "Static") == 0) return label;
-  return name;
-}
-
 // The dropped-down list of a combo box needs room below its 20-pixel edit line.
 constexpr int kComboListHeight = 200;
 
@@ -178,8 +151,7 @@ HWND MainWindow::CreateControl(HINSTANCE instance, const layout::Control& spec, 
   // A picture box stays hidden until it is given its picture: an empty one is a blank patch.
   if (spec.visible && spec.page <= 1 && spec.kind != layout::Kind::Picture) style |= WS_VISIBLE;
   if (spec.tabStop) style |= WS_TABSTOP;
-  const LPCSTR className = CreatableClass(windowClass.className);
-  HWND control = CreateWindowExA(0, className, spec.text.c_str(), style, left, top, spec.rect.width,
+  HWND control = CreateWindowExA(0, windowClass.className, spec.text.c_str(), style, left, top, spec.rect.width,
                                  height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   // Push buttons are drawn by the skin, which fits each caption with fonts of its own; giving
   // each of the 248 a font it never draws with would only slow the start.

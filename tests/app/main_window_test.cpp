@@ -115,26 +115,24 @@ TEST_F(MainWindowControls, TagsBelongToTheirControl) {
   EXPECT_EQ(window().FindControl(""), nullptr);
 }
 
-// Under the common-controls 6 manifest the name "Button" leads to comctl32's class; the panel's
-// push buttons and labels are user32's own, which cost half as much to create, and still
-// answer to their standard class names.
-TEST_F(MainWindowControls, ButtonsAndLabelsAreTheSystemsPlainClasses) {
+// The controls are made by their standard class names, one way on every platform: under the
+// program's manifest (common controls 6) a name leads to the class that manifest gives it.
+TEST_F(MainWindowControls, ControlsAreMadeByTheirClassNames) {
   struct Case {
     const char* control;
     const char* className;
   };
-  const Case cases[] = {{"按钮_音效1", "Button"}, {"按钮_自定义音效_30", "Button"}, {"分组框1", "Button"}, {"标签4", "Static"}};
+  const Case cases[] = {{"按钮_音效1", "Button"}, {"按钮_自定义音效_30", "Button"}, {"分组框1", "Button"}, {"标签4", "Static"},
+                        {"组合框1", "ComboBox"}, {"滑块条1", "msctls_trackbar32"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
-    const ATOM plain = GlobalFindAtomA(c.className);
-    if (!plain) GTEST_SKIP() << "system classes are not in the global atom table here";
     WNDCLASSEXA named{};
     named.cbSize = sizeof named;
     const ATOM byName = static_cast<ATOM>(GetClassInfoExA(nullptr, c.className, &named));
-    ASSERT_NE(byName, plain) << "the manifest's common controls 6 are not in effect in this test";
+    ASSERT_NE(byName, 0);
     HWND control = window().FindControl(c.control);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(static_cast<ATOM>(GetClassLongA(control, GCW_ATOM)), plain);
+    EXPECT_EQ(static_cast<ATOM>(GetClassLongA(control, GCW_ATOM)), byName);
     EXPECT_EQ(ClassOf(control), c.className);
   }
 }
