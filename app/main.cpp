@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "handlers.h"
+#include "preload.h"
 #include "main_window.h"
 #include "process_objects.h"
 
@@ -30,6 +31,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // OLE first, and the program folder as the current directory so relative paths resolve there.
   OleInitialize(nullptr);
   SetCurrentDirectoryA(app::ExecutableFolder().c_str());
+  audio::PrepareAudioInBackground(app::ExecutableFolder());
 
   app::BuildProcessObjects();
   std::atexit(ReleaseGlobalsAtExit);
