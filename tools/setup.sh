@@ -7,7 +7,7 @@ need_root() { if [ "$(id -u)" -ne 0 ]; then echo "sudo"; fi; }
 SUDO=$(need_root)
 
 packages=(
-  cmake make g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
+  cmake make ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine32:i386 wine64 xvfb xdotool x11-utils xauth imagemagick locales
   fonts-wqy-microhei lame espeak-ng sox libsox-fmt-mp3 mpg123 googletest
