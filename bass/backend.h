@@ -30,6 +30,8 @@ struct MixSource {
   void (*written)(void* context);
   // A device call failed and the output has ended: nothing plays on it any more.
   void (*lost)(void* context);
+  // The device's queue ran empty while something played.
+  void (*underrun)(void* context);
   void* context;
 };
 

@@ -6,12 +6,16 @@
 #include <mmreg.h>
 #include <ksmedia.h>
 
+#include <algorithm>
+
 #include "backend.h"
 #include "render_loop.h"
 
 namespace bassengine {
 
 namespace {
+
+constexpr REFERENCE_TIME kBufferDuration = 2000000;  // 200 ms in 100 ns units
 
 SampleType TypeOf(const WAVEFORMATEX* f) {
   WORD tag = f->wFormatTag;
@@ -74,11 +78,20 @@ class Session : public RenderDevice {
     HRESULT hr = client_->Stop();
     return FAILED(hr) ? hr : client_->Reset();
   }
+  // A stopped client still costs CPU under Wine, whose timer thread for a client runs from its
+  // first start to its release: the client is replaced by a fresh one, never started.
+  HRESULT Rest() override {
+    HRESULT hr = client_->Stop();
+    return FAILED(hr) ? hr : Prepare();
+  }
 
  private:
+  HRESULT Prepare();
   bool Initialize(WAVEFORMATEX* mix);
 
   WasapiDevice& dev_;
+  ComPtr<IMMDevice> device_;
+  ScopedCoTaskMem mixFormat_;
   ComPtr<IAudioClient> client_;
   ComPtr<IAudioRenderClient> renderClient_;
   RenderShape shape_;
@@ -96,14 +109,35 @@ bool Session::Initialize(WAVEFORMATEX* mix) {
     }
   }
   // Here the shared engine runs at the default period whatever buffer is asked for: that is
-  // the period the buffer events come at.
+  // the period the buffer events come at. The buffer is roomy, as the render loop queues more
+  // when this thread is woken late; at rest it stays empty, so its size costs no latency.
   REFERENCE_TIME defPeriod = 0, minPeriod = 0;
   if (FAILED(client_->GetDevicePeriod(&defPeriod, &minPeriod))) return false;
-  if (FAILED(client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, minPeriod, 0, mix,
-                                 nullptr)))
+  if (FAILED(client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
+                                 std::max<REFERENCE_TIME>(minPeriod, kBufferDuration), 0, mix, nullptr)))
     return false;
   dev_.format.periodFrames = UINT32(defPeriod * mix->nSamplesPerSec / 10000000);
   return true;
+}
+
+// A fresh client on the endpoint, initialised and not started.
+HRESULT Session::Prepare() {
+  renderClient_.Reset();
+  client_.Reset();
+  HRESULT hr = device_->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client_.PutVoid());
+  if (FAILED(hr)) return hr;
+  if (!mixFormat_.As<WAVEFORMATEX>()) {
+    if (FAILED(hr = client_->GetMixFormat(mixFormat_.Put<WAVEFORMATEX>()))) return hr;
+    const WAVEFORMATEX* mix = mixFormat_.As<WAVEFORMATEX>();
+    shape_.type = TypeOf(mix);
+    shape_.channels = mix->nChannels;
+    shape_.rate = mix->nSamplesPerSec;
+  }
+  if (shape_.type == SampleType::Unsupported) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+  if (!Initialize(mixFormat_.As<WAVEFORMATEX>())) return E_FAIL;
+  if (FAILED(hr = client_->SetEventHandle(dev_.bufferEvent.Get()))) return hr;
+  if (FAILED(hr = client_->GetBufferSize(&shape_.bufferFrames))) return hr;
+  return client_->GetService(__uuidof(IAudioRenderClient), renderClient_.PutVoid());
 }
 
 bool Session::Open() {
@@ -111,23 +145,11 @@ bool Session::Open() {
   if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                               enumerator.PutVoid())))
     return false;
-  ComPtr<IMMDevice> device;
-  HRESULT hr = dev_.endpointId.empty() ? enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put())
-                                       : enumerator->GetDevice(dev_.endpointId.c_str(), device.Put());
-  if (FAILED(hr) || FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client_.PutVoid())))
-    return false;
-  ScopedCoTaskMem mixFormat;
-  if (FAILED(client_->GetMixFormat(mixFormat.Put<WAVEFORMATEX>()))) return false;
-  WAVEFORMATEX* mix = mixFormat.As<WAVEFORMATEX>();
-  shape_.type = TypeOf(mix);
-  shape_.channels = mix->nChannels;
-  dev_.format.rate = mix->nSamplesPerSec;
-  dev_.format.channels = mix->nChannels;
-  bool ok = shape_.type != SampleType::Unsupported && Initialize(mix);
-  if (!ok || FAILED(client_->SetEventHandle(dev_.bufferEvent.Get())) ||
-      FAILED(client_->GetBufferSize(&shape_.bufferFrames)) ||
-      FAILED(client_->GetService(__uuidof(IAudioRenderClient), renderClient_.PutVoid())))
-    return false;
+  HRESULT hr = dev_.endpointId.empty() ? enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device_.Put())
+                                       : enumerator->GetDevice(dev_.endpointId.c_str(), device_.Put());
+  if (FAILED(hr) || FAILED(Prepare())) return false;
+  dev_.format.rate = shape_.rate;
+  dev_.format.channels = shape_.channels;
   shape_.periodFrames = dev_.format.periodFrames;
   REFERENCE_TIME latency = 0;
   client_->GetStreamLatency(&latency);

@@ -76,6 +76,8 @@ void WrittenToEngine(void* context) { static_cast<Engine*>(context)->Written(); 
 
 void LostToEngine(void* context) { static_cast<Engine*>(context)->OutputLost(); }
 
+void UnderrunToEngine(void* context) { static_cast<Engine*>(context)->CountUnderrun(); }
+
 void RefreshDevices(Library& lib) {
   lib.devices = ListOutputDevices();
   lib.devicesListed = true;
@@ -93,7 +95,7 @@ Err OpenOutput(Library& lib, int number, DWORD freq, DWORD flags) {
   for (const Backend* backend : candidates) {
     if (!backend) continue;
     OutputFormat format;
-    const MixSource source{RenderToEngine, WrittenToEngine, LostToEngine, &lib.engine};
+    const MixSource source{RenderToEngine, WrittenToEngine, LostToEngine, UnderrunToEngine, &lib.engine};
     BackendDevice* device = backend->init(chosen, freq, source, &format);
     if (!device) continue;
     lib.engine.Open(format.rate, format.channels);
@@ -406,6 +408,13 @@ BOOL BASSAPI SFXBASS_GetOutputInfo(SFXBASS_OUTPUTINFO* info) {
   info->periodFrames = lib.format.periodFrames;
   info->latencyFrames = lib.format.latencyFrames;
   return Report(Err::Ok);
+}
+
+DWORD BASSAPI SFXBASS_GetUnderruns(void) {
+  Library& lib = Lib();
+  if (!lib.engine.IsOpen()) return Report(Err::Init), DWORD(-1);
+  Report(Err::Ok);
+  return lib.engine.Underruns();
 }
 
 double BASSAPI SFXBASS_GetStartDelay(DWORD handle) {

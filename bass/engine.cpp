@@ -10,6 +10,7 @@ void Engine::Open(uint32_t rate, unsigned channels) {
   channels_ = channels;
   open_ = true;
   lost_ = false;
+  underruns_ = 0;
   ++epoch_;
 }
 

@@ -1,6 +1,7 @@
 // The library's streams and their mix: portable, driven by whichever output runs.
 // Every member may be called from any thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,12 +44,16 @@ class Engine {
   // plays again until the next Open.
   void OutputLost();
   bool Lost() const;
+  // Called by the output when its device queue ran empty while something played.
+  void CountUnderrun() { ++underruns_; }
+  uint32_t Underruns() const { return underruns_; }
 
  private:
   mutable std::mutex mutex_;
   HandleTable<Stream> streams_;
   bool open_ = false;
   bool lost_ = false;
+  std::atomic<uint32_t> underruns_{0};  // since the last Open
   uint64_t epoch_ = 0;
   uint32_t rate_ = 44100;
   unsigned channels_ = 2;

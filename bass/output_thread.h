@@ -24,6 +24,7 @@ struct OutputThread : BackendDevice {
   bool Render(float* out, size_t frames) { return source.render(source.context, out, frames); }
   void Written() { source.written(source.context); }
   void Lost() { source.lost(source.context); }
+  void Underrun() { source.underrun(source.context); }
   bool Ready() const { return shutdown && command && ack && wake; }
   // Asks the thread to run or stop and waits for its answer.
   bool Command(bool run) {

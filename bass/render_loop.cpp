@@ -11,6 +11,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The measured lateness fades by this much per period (to half in about half a minute), so one
+// bad moment does not keep the queue deep for ever.
+constexpr double kLatenessFade = 0.9998;
+
 class RenderLoop {
  public:
   RenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent)
@@ -20,21 +24,24 @@ class RenderLoop {
     const UINT32 period = shape.periodFrames;
     periodLimit_ = period && shape.bufferFrames >= 3 * period ? shape.bufferFrames - period : shape.bufferFrames;
     playSlice_ = std::max<UINT32>(1, period / 4);
+    lateFrames_ = period;  // until measured
   }
   void Run();
 
  private:
-  // The period's fill tops the buffer up to all but one period, so a play can be written at
-  // once. A play's fill tops it up as far, or adds a short slice beyond when it is that full
-  // already, so a few plays in a row each find room. Nothing is written when nothing plays:
-  // an idle buffer drains.
+  // The period's fill tops the queue up to QueueTarget, which leaves at least a period free, so
+  // a play can be written at once. A play's fill tops it up as far, or adds a short slice beyond
+  // when it is that full already, so a few plays in a row each find room. Nothing is written
+  // when nothing plays: an idle buffer drains.
   enum class Limit { Period, Play };
   enum class Filled { Sound, NoRoom, Silence, Failed };
   Filled Fill(Limit limit);
+  UINT32 QueueTarget() const;
+  void OnPeriod();
   bool Command(bool run);
   void OnWake();
   bool StartDevice(bool evenIfSilent);
-  void StopDevice();
+  void StopDevice(bool rest);
   void After(Filled filled);
   void Fail();
 
@@ -45,6 +52,9 @@ class RenderLoop {
   std::vector<float> scratch_;
   UINT32 periodLimit_ = 0;
   UINT32 playSlice_ = 1;
+  double lateFrames_ = 0;
+  Clock::time_point lastPeriod_;
+  bool measuring_ = false;  // the last wake was a period's, with something playing
 
   bool running_ = false;  // as the library last asked
   bool started_ = false;  // the device stream runs
@@ -53,10 +63,21 @@ class RenderLoop {
   Clock::time_point restSince_;
 };
 
+UINT32 RenderLoop::QueueTarget() const {
+  const double wanted = shape_.periodFrames + 1.5 * lateFrames_;
+  const UINT32 floor = std::min(2 * shape_.periodFrames, periodLimit_);
+  return std::max(floor, std::min(periodLimit_, UINT32(wanted)));
+}
+
 RenderLoop::Filled RenderLoop::Fill(Limit limit) {
+  const Clock::time_point asked = Clock::now();
   UINT32 padding = 0;
   if (FAILED(device_.Padding(&padding))) return Filled::Failed;
-  UINT32 top = periodLimit_;
+  // Something played at the last fill, and the device ran dry before this one (or runs dry
+  // before this one is written, checked below).
+  const bool playing = started_ && !resting_;
+  if (playing && padding == 0) output_.Underrun();
+  UINT32 top = QueueTarget();
   if (limit == Limit::Play) top = std::min(shape_.bufferFrames, std::max(top, padding + playSlice_));
   if (padding >= top) return Filled::NoRoom;  // whether anything plays is learnt next period
   const UINT32 frames = top - padding;
@@ -67,7 +88,10 @@ RenderLoop::Filled RenderLoop::Fill(Limit limit) {
   if (!output_.Render(mix, frames)) return SUCCEEDED(device_.ReleaseBuffer(0)) ? Filled::Silence : Filled::Failed;
   if (shape_.type == SampleType::Int16) FloatToInt16(mix, reinterpret_cast<int16_t*>(data), samples);
   if (shape_.type == SampleType::Int32) FloatToInt32(mix, reinterpret_cast<int32_t*>(data), samples);
-  return SUCCEEDED(device_.ReleaseBuffer(frames)) ? Filled::Sound : Filled::Failed;
+  if (FAILED(device_.ReleaseBuffer(frames))) return Filled::Failed;
+  if (playing && padding > 0 && std::chrono::duration<double>(Clock::now() - asked).count() * shape_.rate > padding)
+    output_.Underrun();
+  return Filled::Sound;
 }
 
 void RenderLoop::After(Filled filled) {
@@ -102,10 +126,11 @@ bool RenderLoop::StartDevice(bool evenIfSilent) {
   return true;
 }
 
-void RenderLoop::StopDevice() {
+void RenderLoop::StopDevice(bool rest) {
   if (!started_) return;
   started_ = false;
-  if (FAILED(device_.Stop())) Fail();
+  measuring_ = false;
+  if (FAILED(rest ? device_.Rest() : device_.Stop())) Fail();
 }
 
 bool RenderLoop::Command(bool run) {
@@ -116,9 +141,21 @@ bool RenderLoop::Command(bool run) {
   }
   if (!run && running_) {
     running_ = false;
-    StopDevice();
+    StopDevice(false);
   }
   return !failed_;
+}
+
+void RenderLoop::OnPeriod() {
+  const Clock::time_point now = Clock::now();
+  const bool playing = !resting_;
+  if (measuring_) {
+    const double late = std::chrono::duration<double>(now - lastPeriod_).count() * shape_.rate - shape_.periodFrames;
+    lateFrames_ = std::max(late, lateFrames_ * kLatenessFade);
+  }
+  lastPeriod_ = now;
+  After(Fill(Limit::Period));
+  measuring_ = playing && !resting_;
 }
 
 void RenderLoop::OnWake() {
@@ -150,8 +187,8 @@ void RenderLoop::Run() {
     if (r == WAIT_OBJECT_0) break;
     if (r == WAIT_OBJECT_0 + 1) output_.Answer(Command(output_.wantRunning));
     else if (r == WAIT_OBJECT_0 + 2) OnWake();
-    else if (r == WAIT_OBJECT_0 + 3) After(Fill(Limit::Period));
-    else if (r == WAIT_TIMEOUT) StopDevice();
+    else if (r == WAIT_OBJECT_0 + 3) OnPeriod();
+    else if (r == WAIT_TIMEOUT) StopDevice(true);  // idle long enough
     else break;  // a wait failure: nothing sensible to do but end
   }
   if (started_) device_.Stop();

@@ -22,6 +22,8 @@ class RenderDevice {
   virtual HRESULT ReleaseBuffer(UINT32 frames) = 0;
   virtual HRESULT Start() = 0;
   virtual HRESULT Stop() = 0;  // and empties the buffer
+  // Stops, and lets the system free what the running stream holds, until the next Start.
+  virtual HRESULT Rest() = 0;
 };
 
 struct RenderShape {
@@ -29,14 +31,19 @@ struct RenderShape {
   unsigned channels = 2;
   UINT32 bufferFrames = 0;
   UINT32 periodFrames = 0;
+  uint32_t rate = 48000;
 };
 
-// After this long with nothing to play the device stream is stopped, so neither this thread
-// nor the system's audio thread for it wakes any more; a play starts it again.
+// After this long with nothing to play the device stream is put to rest, so neither this
+// thread nor the system's audio thread for it wakes any more; a play starts it again.
 constexpr std::chrono::milliseconds kIdleStop{1000};
 
 // Runs on the output's thread until its shutdown event: carries out start and stop commands,
-// fills on `bufferEvent` (the device's period) and on wakes (a play).
+// fills on `bufferEvent` (the device's period) and on wakes (a play). While something plays,
+// the queue is kept a period deeper than the worst lateness of this thread's wakes seen lately
+// (within two periods and all but one period of the buffer); at rest the buffer drains, so a
+// play is written at once. A period that finds the queue empty while something played is an
+// underrun, reported to the output's source.
 void RunRenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent);
 
 }  // namespace bassengine

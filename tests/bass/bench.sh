@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Prints the library's figures: start latency on a real-time (PulseAudio null sink) output,
 # decode speed beside native mpg123, resampler THD+N, idle CPU.
-# usage: tests/bass/bench.sh [build dir]   (after a build with SFX_PARTS containing bass)
+# usage: tests/bass/bench.sh [build dir] [part...]   (after a build with SFX_PARTS containing bass)
+#   parts: latency decode resampler idle (all when none is named); IDLE_SECONDS sets the idle run (60)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build-bass}" && pwd)
+shift || true
+parts=" ${*:-latency decode resampler idle} "
+want() { [[ $parts == *" $1 "* ]]; }
 work=$(mktemp -d /tmp/bassbench.XXXXXX)
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$build/wineprefix} LC_ALL=zh_CN.UTF-8 WINEDLLOVERRIDES="mscoree=;mshtml="
 export BASS_DLL="Z:$build/dist/plugins/bass.dll"
@@ -26,17 +30,24 @@ lame --quiet -b 128 "$work/click.wav" "$work/click.mp3"
 sox -q -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 60 sine 300-3000 vol 0.5
 lame --quiet -b 128 "$work/long.wav" "$work/long.mp3"
 
-echo "== start latency (PulseAudio null sink), wav clip =="
-wine "$bench/bass_bench.exe" latency "Z:$work/click.wav" 200
-echo "== start latency, mp3 clip =="
-wine "$bench/bass_bench.exe" latency "Z:$work/click.mp3" 200
-echo "== decode speed, 60 s 128 kbit/s mp3 =="
-wine "$bench/bass_bench.exe" decode "Z:$work/long.mp3"
-start=$(date +%s.%N)
-mpg123 -q -s "$work/long.mp3" >/dev/null
-end=$(date +%s.%N)
-echo "native mpg123: 60.0 s of audio in $(echo "$end - $start" | bc) s = $(echo "60 / ($end - $start)" | bc)x real time"
-echo "== resampler =="
-wine "$bench/bass_resampler_bench.exe"
-echo "== idle CPU =="
-wine "$bench/bass_bench.exe" idle 10
+if want latency; then
+  echo "== start latency (PulseAudio null sink), wav clip =="
+  wine "$bench/bass_bench.exe" latency "Z:$work/click.wav" 200
+  echo "== start latency, mp3 clip =="
+  wine "$bench/bass_bench.exe" latency "Z:$work/click.mp3" 200
+fi
+if want decode; then
+  echo "== decode speed, 60 s 128 kbit/s mp3 =="
+  wine "$bench/bass_bench.exe" decode "Z:$work/long.mp3"
+  start=$(date +%s.%N)
+  mpg123 -q -s "$work/long.mp3" >/dev/null
+  end=$(date +%s.%N)
+  echo "native mpg123: 60.0 s of audio in $(echo "$end - $start" | bc) s = $(echo "60 / ($end - $start)" | bc)x real time"
+fi
+if want resampler; then
+  echo "== resampler =="
+  wine "$bench/bass_resampler_bench.exe"
+fi
+want idle || exit 0
+echo "== idle CPU over ${IDLE_SECONDS:-60} s, then plays from rest =="
+wine "$bench/bass_bench.exe" idle "Z:$work/click.wav" "${IDLE_SECONDS:-60}"

@@ -518,7 +518,8 @@ TEST_F(StallTest, StalledDownloadReportsStalledAndFreesAtOnce) {
     DWORD h = b.BASS_StreamCreateURL((Env("SFXBASS_HTTP") + "stall/body/long.wav").c_str(), 0, 0,
                                      &Downloaded::Count, &downloaded);
     ASSERT_NE(h, 0u) << "row " << i << " error " << b.BASS_ErrorGetCode();
-    ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE)) << "row " << i;
+    // Not restarted: a seek waits for the decoder, which may already be waiting for the stalled data.
+    ASSERT_TRUE(b.BASS_ChannelPlay(h, FALSE)) << "row " << i;
     // Stalled where the data ends (it also stalls at first, until enough is queued).
     const QWORD cut = b.BASS_ChannelSeconds2Bytes(h, 1.2);
     EXPECT_TRUE(PollUntil(

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine.h"
 #include "fake_decoder.h"
@@ -21,14 +22,16 @@ namespace {
 
 constexpr uint32_t kRate = 48000;
 constexpr UINT32 kBufferFrames = 1440, kPeriodFrames = 480;
+constexpr UINT32 kRoomyBufferFrames = 9600;  // 200 ms
 
-enum Call { kPadding, kGetBuffer, kReleaseBuffer, kStart, kStop, kCalls };
-const char* const kCallNames[kCalls] = {"Padding", "GetBuffer", "ReleaseBuffer", "Start", "Stop"};
+enum Call { kPadding, kGetBuffer, kReleaseBuffer, kStart, kStop, kRest, kCalls };
+const char* const kCallNames[kCalls] = {"Padding", "GetBuffer", "ReleaseBuffer", "Start", "Stop", "Rest"};
 
 // A device that plays one period per tick of the test's clock while started. Told to, it fails
 // one call and every call after it, as an unplugged device does.
 class FakeDevice : public RenderDevice {
  public:
+  explicit FakeDevice(UINT32 bufferFrames) : bufferFrames_(bufferFrames), buffer_(size_t(bufferFrames) * 2) {}
   void FailOn(Call call, int nth, HRESULT hr) {
     failCall_ = call;
     failNth_ = nth;
@@ -49,6 +52,7 @@ class FakeDevice : public RenderDevice {
     return n;
   }
   int StartsWithFramesQueued() const { return startsWithFrames_; }
+  UINT32 MostQueued() const { return mostQueued_; }
 
   HRESULT Padding(UINT32* frames) override {
     if (HRESULT hr = Enter(kPadding); FAILED(hr)) return hr;
@@ -58,14 +62,15 @@ class FakeDevice : public RenderDevice {
   }
   HRESULT GetBuffer(UINT32 frames, BYTE** data) override {
     if (HRESULT hr = Enter(kGetBuffer); FAILED(hr)) return hr;
-    if (frames > kBufferFrames) return AUDCLNT_E_BUFFER_TOO_LARGE;
-    *data = reinterpret_cast<BYTE*>(buffer_);
+    if (frames > bufferFrames_) return AUDCLNT_E_BUFFER_TOO_LARGE;
+    *data = reinterpret_cast<BYTE*>(buffer_.data());
     return S_OK;
   }
   HRESULT ReleaseBuffer(UINT32 frames) override {
     if (HRESULT hr = Enter(kReleaseBuffer); FAILED(hr)) return hr;
     std::lock_guard<std::mutex> lock(mutex_);
     queued_ += frames;
+    mostQueued_ = std::max<UINT32>(mostQueued_, queued_);
     return S_OK;
   }
   HRESULT Start() override {
@@ -75,15 +80,17 @@ class FakeDevice : public RenderDevice {
     startsWithFrames_ += queued_ > 0;
     return S_OK;
   }
-  HRESULT Stop() override {
-    if (HRESULT hr = Enter(kStop); FAILED(hr)) return hr;
+  HRESULT Stop() override { return Halt(kStop); }
+  HRESULT Rest() override { return Halt(kRest); }
+
+ private:
+  HRESULT Halt(Call c) {
+    if (HRESULT hr = Enter(c); FAILED(hr)) return hr;
     std::lock_guard<std::mutex> lock(mutex_);
     started_ = false;
     queued_ = 0;
     return S_OK;
   }
-
- private:
   HRESULT Enter(Call c) {
     const int nth = ++calls_[c];
     if (c == failCall_ && nth == failNth_) failed_ = true;
@@ -98,7 +105,9 @@ class FakeDevice : public RenderDevice {
   bool started_ = false;
   UINT32 queued_ = 0;
   std::atomic<int> startsWithFrames_{0};
-  float buffer_[kBufferFrames * 2] = {};
+  std::atomic<UINT32> mostQueued_{0};
+  const UINT32 bufferFrames_;
+  std::vector<float> buffer_;
 };
 
 template <typename F>
@@ -111,21 +120,24 @@ bool PollUntil(F done, std::chrono::milliseconds limit) {
   return true;
 }
 
-// One output: the engine, the loop on its thread over a FakeDevice, and a 5 ms clock.
+// One output: the engine, the loop on its thread over a FakeDevice, and the device's clock.
 struct Rig {
-  explicit Rig(Engine& e) : engine(e) {
+  explicit Rig(Engine& e, UINT32 bufferFrames = kBufferFrames, DWORD tickMs = 5) : engine(e), device(bufferFrames) {
     engine.Open(kRate, 2);
     output.source = MixSource{[](void* c, float* out, size_t frames) { return Of(c).engine.Render(out, frames); },
-                              [](void* c) { Of(c).engine.Written(); },
+                              [](void* c) {
+                                Of(c).engine.Written();
+                                if (DWORD ms = Of(c).stallAfterWrite.exchange(0)) Sleep(ms);  // the thread woken late
+                              },
                               [](void* c) {
                                 ++Of(c).lostCalls;
                                 Of(c).engine.OutputLost();
                               },
-                              this};
-    const RenderShape shape{SampleType::Float32, 2, kBufferFrames, kPeriodFrames};
+                              [](void* c) { Of(c).engine.CountUnderrun(); }, this};
+    const RenderShape shape{SampleType::Float32, 2, bufferFrames, kPeriodFrames, kRate};
     output.thread = std::thread([this, shape] { RunRenderLoop(output, device, shape, tick.Get()); });
-    clock = std::thread([this] {
-      while (WaitForSingleObject(stopClock.Get(), 5) == WAIT_TIMEOUT) device.Tick(tick.Get());
+    clock = std::thread([this, tickMs] {
+      while (WaitForSingleObject(stopClock.Get(), tickMs) == WAIT_TIMEOUT) device.Tick(tick.Get());
     });
   }
   ~Rig() {
@@ -162,6 +174,7 @@ struct Rig {
   bassengine::ScopedHandle stopClock{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   std::thread clock;
   std::atomic<int> lostCalls{0};
+  std::atomic<DWORD> stallAfterWrite{0};
 };
 
 TEST(RenderLoop, AFailedDeviceCallEndsTheOutputAndStopsEveryStream) {
@@ -218,8 +231,8 @@ TEST(RenderLoop, AnIdleDeviceIsStoppedAndAPlayStartsItWithTheSoundWritten) {
   ASSERT_TRUE(PollUntil([&] { return rig.State(h) == Activity::Stopped; }, std::chrono::milliseconds(3000)));
   // Stopped a while after the sound ends, and then nothing runs.
   const auto ended = std::chrono::steady_clock::now();
-  ASSERT_TRUE(PollUntil([&] { return rig.device.Calls(kStop) == 1; }, kIdleStop + std::chrono::milliseconds(2000)))
-      << "the idle device was not stopped";
+  ASSERT_TRUE(PollUntil([&] { return rig.device.Calls(kRest) == 1; }, kIdleStop + std::chrono::milliseconds(2000)))
+      << "the idle device was not put to rest";
   EXPECT_GE(std::chrono::steady_clock::now() - ended, kIdleStop - std::chrono::milliseconds(100))
       << "stopped before the idle time was up";
   const int calls = rig.device.AllCalls();
@@ -233,7 +246,7 @@ TEST(RenderLoop, AnIdleDeviceIsStoppedAndAPlayStartsItWithTheSoundWritten) {
   EXPECT_EQ(rig.device.Calls(kStart), 2);
   EXPECT_EQ(rig.device.StartsWithFramesQueued(), 1) << "the restart came before the sound was written";
   // A play that ends before the output wakes (stopped at once) leaves the device stopped.
-  ASSERT_TRUE(PollUntil([&] { return rig.device.Calls(kStop) == 2; }, kIdleStop + std::chrono::milliseconds(2000)));
+  ASSERT_TRUE(PollUntil([&] { return rig.device.Calls(kRest) == 2; }, kIdleStop + std::chrono::milliseconds(2000)));
   const int releases = rig.device.Calls(kReleaseBuffer);
   ASSERT_EQ(engine.Play(h, true, Clock::now()), Err::Ok);
   engine.With(h, [](Stream& s) { return s.Stop(); });
@@ -242,6 +255,31 @@ TEST(RenderLoop, AnIdleDeviceIsStoppedAndAPlayStartsItWithTheSoundWritten) {
       << "the wake did not look for sound";
   Sleep(50);  // the start would follow at once
   EXPECT_EQ(rig.device.Calls(kStart), 2) << "started for nothing";
+}
+
+TEST(RenderLoop, AnUnderrunIsCountedAndDeepensTheQueueSoTheNextStallPassesUnheard) {
+  Engine engine;
+  Rig rig(engine, kRoomyBufferFrames, 10);  // a period per 10 ms: the device's real pace
+  uint32_t h = rig.AddStream(20 * kRate);
+  ASSERT_TRUE(rig.output.Command(true));
+  ASSERT_EQ(engine.Play(h, true, Clock::now()), Err::Ok);
+  rig.output.Wake();
+  ASSERT_TRUE(PollUntil([&] { return rig.device.Calls(kReleaseBuffer) >= 10; }, std::chrono::milliseconds(3000)));
+  // 80 ms late: more than the queue a steady thread needs, so the device runs dry.
+  rig.stallAfterWrite = 80;
+  ASSERT_TRUE(PollUntil([&] { return engine.Underruns() >= 1; }, std::chrono::milliseconds(3000)))
+      << "the device ran dry unseen";
+  // The queue now holds more than that lateness...
+  EXPECT_TRUE(PollUntil([&] { return rig.device.MostQueued() >= 80 * kRate / 1000; }, std::chrono::milliseconds(3000)))
+      << "most queued " << rig.device.MostQueued() << " frames";
+  // ...so a stall of half of it (plus this machine's own hiccups of up to 70 ms) passes unheard.
+  const uint32_t underruns = engine.Underruns();
+  const int writes = rig.device.Calls(kReleaseBuffer);
+  rig.stallAfterWrite = 40;
+  ASSERT_TRUE(PollUntil([&] { return rig.stallAfterWrite == 0 && rig.device.Calls(kReleaseBuffer) > writes + 5; },
+                        std::chrono::milliseconds(3000)));
+  EXPECT_EQ(engine.Underruns(), underruns);
+  EXPECT_EQ(rig.State(h), Activity::Playing);
 }
 
 }  // namespace

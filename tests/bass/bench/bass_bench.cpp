@@ -1,7 +1,8 @@
 // Figures of bass.dll, printed (not asserted):
 //   bass_bench latency <clip> [plays]   BASS_ChannelPlay to the clip's first samples written into the device buffer
 //   bass_bench decode <clip>            decode speed of a decode-only stream, times real time
-//   bass_bench idle [seconds]           CPU time of the process while the output runs with nothing to play
+//   bass_bench idle <clip> [seconds]    CPU time of the process while the output is open with nothing to
+//                                       play, then the latency of plays from rest (the device stream stopped)
 #include <windows.h>
 
 #include <algorithm>
@@ -78,7 +79,21 @@ double ProcessCpuSeconds() {
   return s(kernel) + s(user);
 }
 
-int Idle(int seconds) {
+// Plays `clip` `plays` times, each after `idleMs` with nothing playing; the start delays in ms.
+std::vector<double> PlaysAfterIdle(DWORD h, int plays, DWORD idleMs) {
+  std::vector<double> delays;
+  for (int i = 0; i < plays; ++i) {
+    Sleep(idleMs);
+    api.BASS_ChannelPlay(h, TRUE);
+    double ms = -1;
+    for (int wait = 0; wait < 1000 && (ms = api.SFXBASS_GetStartDelay(h)) < 0; ++wait) Sleep(1);
+    if (ms >= 0) delays.push_back(ms);
+    api.BASS_ChannelStop(h);
+  }
+  return delays;
+}
+
+int Idle(const char* clip, int seconds) {
   double start = ProcessCpuSeconds();
   Sleep(DWORD(seconds) * 1000);
   double baseline = std::max(0.0, ProcessCpuSeconds() - start);
@@ -93,9 +108,25 @@ int Idle(int seconds) {
     double before = ProcessCpuSeconds();
     Sleep(DWORD(seconds) * 1000);
     double used = std::max(0.0, ProcessCpuSeconds() - before);
+    std::printf("device %d idle for %d s: %.3f s CPU = %.2f%% of one core (less the unloaded share: %.2f%%)\n", device,
+                seconds, used, 100.0 * used / seconds, 100.0 * (used - baseline) / seconds);
+    // The output stops its device stream after 1 s of rest: 1.5 s between plays lands every play on
+    // a stopped device, 0.2 s on a running one.
+    DWORD h = api.BASS_StreamCreateFile(FALSE, clip, 0, 0, 0);
+    if (h) {
+      api.BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.1f);
+      for (DWORD idleMs : {1500, 200}) {
+        std::vector<double> d = PlaysAfterIdle(h, 20, idleMs);
+        if (d.empty()) {
+          std::printf("  no play reached the device\n");
+          continue;
+        }
+        std::printf("  play after %lu ms at rest -> first samples in the device buffer, %zu plays: median %.2f ms, "
+                    "p95 %.2f ms, max %.2f ms\n",
+                    idleMs, d.size(), Percentile(d, 0.5), Percentile(d, 0.95), Percentile(d, 1.0));
+      }
+    }
     api.BASS_Free();
-    std::printf("device %d idle for %d s: %.3f s CPU = %.2f%% of one core\n", device, seconds, used,
-                100.0 * used / seconds);
   }
   return 0;
 }
@@ -107,7 +138,7 @@ int main(int argc, char** argv) {
   if (!api.Load(dll)) return std::printf("cannot bind %s\n", api.missing.c_str()), 1;
   if (argc >= 3 && !std::strcmp(argv[1], "latency")) return Latency(argv[2], argc >= 4 ? std::atoi(argv[3]) : 200);
   if (argc >= 3 && !std::strcmp(argv[1], "decode")) return Decode(argv[2]);
-  if (argc >= 2 && !std::strcmp(argv[1], "idle")) return Idle(argc >= 3 ? std::atoi(argv[2]) : 10);
-  std::printf("usage: bass_bench latency <clip> [plays] | decode <clip> | idle [seconds]\n");
+  if (argc >= 3 && !std::strcmp(argv[1], "idle")) return Idle(argv[2], argc >= 4 ? std::atoi(argv[3]) : 60);
+  std::printf("usage: bass_bench latency <clip> [plays] | decode <clip> | idle <clip> [seconds]\n");
   return 2;
 }
