@@ -26,8 +26,9 @@ struct MixSource {
   // Fills `frames` interleaved float frames. False when nothing is playing (the frames are
   // silence): the output may then rest until woken.
   bool (*render)(void* context, float* out, size_t frames);
-  // The frames of the last render are now in the device's buffer.
-  void (*written)(void* context);
+  // The frames of the last render are now in the device's buffer, behind `aheadFrames` frames
+  // still to be played.
+  void (*written)(void* context, size_t aheadFrames);
   // A device call failed and the output has ended: nothing plays on it any more.
   void (*lost)(void* context);
   // The device's queue ran empty while something played.

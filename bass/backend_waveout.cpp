@@ -36,12 +36,14 @@ struct WaveOutDevice : OutputThread {
   // Silent blocks are kept back, so an idle output runs dry and its thread sleeps until a
   // play wakes it. False when the driver refused a block: the device is gone.
   bool Refill() {
+    size_t queued = 0;  // blocks the driver still holds
+    for (const WAVEHDR& h : headers) queued += !(h.dwFlags & WHDR_DONE);
     for (WAVEHDR& h : headers) {
       if (!(h.dwFlags & WHDR_DONE)) continue;
       if (!Render(scratch.data(), format.periodFrames)) continue;
       FloatToInt16(scratch.data(), reinterpret_cast<int16_t*>(h.lpData), scratch.size());
       if (waveOutWrite(wave, &h, sizeof h) != MMSYSERR_NOERROR) return false;
-      Written();
+      Written(queued++ * format.periodFrames);
     }
     return true;
   }

@@ -72,7 +72,7 @@ bool RenderToEngine(void* context, float* out, size_t frames) {
   return static_cast<Engine*>(context)->Render(out, frames);
 }
 
-void WrittenToEngine(void* context) { static_cast<Engine*>(context)->Written(); }
+void WrittenToEngine(void* context, size_t aheadFrames) { static_cast<Engine*>(context)->Written(aheadFrames); }
 
 void LostToEngine(void* context) { static_cast<Engine*>(context)->OutputLost(); }
 
@@ -415,6 +415,15 @@ DWORD BASSAPI SFXBASS_GetUnderruns(void) {
   if (!lib.engine.IsOpen()) return Report(Err::Init), DWORD(-1);
   Report(Err::Ok);
   return lib.engine.Underruns();
+}
+
+double BASSAPI SFXBASS_GetAudibleDelay(DWORD handle) {
+  double ms = -1;
+  OnStream(handle, [&](Stream& s) {
+    ms = s.AudibleDelayMs();
+    return Err::Ok;
+  });
+  return ms;
 }
 
 double BASSAPI SFXBASS_GetStartDelay(DWORD handle) {

@@ -129,6 +129,9 @@ BOOL BASSAPI SFXBASS_GetOutputInfo(SFXBASS_OUTPUTINFO* info);
 // Milliseconds from the last BASS_ChannelPlay of the stream to the first period that carried its
 // samples into the device buffer; negative while none has been written.
 double BASSAPI SFXBASS_GetStartDelay(DWORD handle);
+// The same, to the moment its first samples reach the device's play position: the sound queued
+// ahead of them in the device buffer is added (what the system holds beyond that is not).
+double BASSAPI SFXBASS_GetAudibleDelay(DWORD handle);
 // Device periods since BASS_Init that found the output's queue empty while something played
 // (each one a gap heard). (DWORD)-1 when not initialised.
 DWORD BASSAPI SFXBASS_GetUnderruns(void);

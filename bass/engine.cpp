@@ -97,10 +97,11 @@ bool Engine::Render(float* out, size_t frames) {
   return playing;
 }
 
-void Engine::Written() {
+void Engine::Written(size_t aheadFrames) {
   Clock::time_point now = Clock::now();
   std::lock_guard<std::mutex> lock(mutex_);
-  streams_.ForEach([&](Stream& s) { s.MarkWritten(now); });
+  const double aheadMs = 1000.0 * double(aheadFrames) / rate_;
+  streams_.ForEach([&](Stream& s) { s.MarkWritten(now, aheadMs); });
 }
 
 void Engine::OutputLost() {

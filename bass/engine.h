@@ -38,8 +38,9 @@ class Engine {
   // Called by the output for every period: `frames` interleaved frames of the open format.
   // False when no stream was playing (the frames are silence).
   bool Render(float* out, size_t frames);
-  // Called by the output once the frames of the last Render are in the device's buffer.
-  void Written();
+  // Called by the output once the frames of the last Render are in the device's buffer, behind
+  // `aheadFrames` still to be played.
+  void Written(size_t aheadFrames = 0);
   // Called by the output when its device failed and it ended: every stream stops, and none
   // plays again until the next Open.
   void OutputLost();

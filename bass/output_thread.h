@@ -22,7 +22,7 @@ struct OutputThread : BackendDevice {
   MixSource source{};
 
   bool Render(float* out, size_t frames) { return source.render(source.context, out, frames); }
-  void Written() { source.written(source.context); }
+  void Written(size_t aheadFrames = 0) { source.written(source.context, aheadFrames); }
   void Lost() { source.lost(source.context); }
   void Underrun() { source.underrun(source.context); }
   bool Ready() const { return shutdown && command && ack && wake; }

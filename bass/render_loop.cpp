@@ -52,6 +52,7 @@ class RenderLoop {
   std::vector<float> scratch_;
   UINT32 periodLimit_ = 0;
   UINT32 playSlice_ = 1;
+  UINT32 ahead_ = 0;  // queued before the last frames written
   double lateFrames_ = 0;
   Clock::time_point lastPeriod_;
   bool measuring_ = false;  // the last wake was a period's, with something playing
@@ -89,6 +90,7 @@ RenderLoop::Filled RenderLoop::Fill(Limit limit) {
   if (shape_.type == SampleType::Int16) FloatToInt16(mix, reinterpret_cast<int16_t*>(data), samples);
   if (shape_.type == SampleType::Int32) FloatToInt32(mix, reinterpret_cast<int32_t*>(data), samples);
   if (FAILED(device_.ReleaseBuffer(frames))) return Filled::Failed;
+  ahead_ = padding;
   if (playing && padding > 0 && std::chrono::duration<double>(Clock::now() - asked).count() * shape_.rate > padding)
     output_.Underrun();
   return Filled::Sound;
@@ -100,7 +102,7 @@ void RenderLoop::After(Filled filled) {
       Fail();
       return;
     case Filled::Sound:
-      output_.Written();
+      output_.Written(ahead_);
       resting_ = false;
       return;
     case Filled::NoRoom:

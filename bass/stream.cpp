@@ -76,6 +76,7 @@ Err Stream::Play(bool restart, Clock::time_point now) {
   playTime_ = now;
   start_ = Start::Awaited;
   startDelayMs_ = -1;
+  audibleDelayMs_ = -1;
   return Err::Ok;
 }
 
@@ -149,10 +150,11 @@ void Stream::MixInto(float* mix, size_t frames, float gain) {
   if (got < frames) run_ = Run::Stopped;  // reached the end
 }
 
-void Stream::MarkWritten(Clock::time_point now) {
+void Stream::MarkWritten(Clock::time_point now, double aheadMs) {
   if (start_ != Start::Mixed) return;
   start_ = Start::Measured;
   startDelayMs_ = std::chrono::duration<double, std::milli>(now - playTime_).count();
+  audibleDelayMs_ = startDelayMs_ + aheadMs;
 }
 
 void Stream::Spectrum(float* magnitudes) {

@@ -46,8 +46,9 @@ class Stream {
   // Adds `frames` output frames times `gain` into `mix` (interleaved in the output
   // format). A stream that runs out stops by itself.
   void MixInto(float* mix, size_t frames, float gain);
-  // The output has put what was mixed so far into the device's buffer, at `now`.
-  void MarkWritten(Clock::time_point now);
+  // The output has put what was mixed so far into the device's buffer, at `now`, behind
+  // `aheadMs` of sound still to be played.
+  void MarkWritten(Clock::time_point now, double aheadMs = 0);
 
   // The spectrum of the last 256 frames handed to the output, mixed to mono (a
   // decode-only stream decodes the next 256 frames for it).
@@ -57,6 +58,9 @@ class Stream {
   // Milliseconds from the last Play to the first of its samples being written into the
   // device's buffer; -1 before.
   double StartDelayMs() const { return startDelayMs_; }
+  // The same, to the moment its first samples reach the device's play position (what was
+  // queued ahead of them added); -1 before.
+  double AudibleDelayMs() const { return audibleDelayMs_; }
 
  private:
   size_t PullSource(float* dst, size_t frames);
@@ -88,6 +92,7 @@ class Stream {
   Clock::time_point playTime_;
   enum class Start { Measured, Awaited, Mixed } start_ = Start::Measured;
   double startDelayMs_ = -1;
+  double audibleDelayMs_ = -1;
 };
 
 }  // namespace bassengine

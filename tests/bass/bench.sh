@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Prints the library's figures: start latency on a real-time (PulseAudio null sink) output,
-# decode speed beside native mpg123, resampler THD+N, idle CPU.
+# decode speed beside native mpg123, resampler THD+N, underruns and the cut-off delay under load
+# beside a plain WASAPI player, idle CPU and the latency of a play from rest.
 # usage: tests/bass/bench.sh [build dir] [part...]   (after a build with SFX_PARTS containing bass)
-#   parts: latency decode resampler idle (all when none is named); IDLE_SECONDS sets the idle run (60)
+#   parts: latency decode resampler underruns idle (all when none is named)
+#   IDLE_SECONDS sets the idle run (60); UNDERRUN_SECONDS each of the two playbacks of the underrun run
+#   (600: twenty minutes in all), BUSY_LOOPS the shell loops that load the machine meanwhile (2)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build-bass}" && pwd)
 shift || true
-parts=" ${*:-latency decode resampler idle} "
+parts=" ${*:-latency decode resampler underruns idle} "
 want() { [[ $parts == *" $1 "* ]]; }
 work=$(mktemp -d /tmp/bassbench.XXXXXX)
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$build/wineprefix} LC_ALL=zh_CN.UTF-8 WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -21,7 +24,8 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=
   -L "module-null-sink sink_name=stage rate=48000" \
   -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" >/dev/null 2>&1 &
 pa=$!
-trap 'kill $pa 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+busy=()
+trap 'kill $pa "${busy[@]}" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/native
 for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/native" ] && break; sleep 0.1; done
 
@@ -47,6 +51,13 @@ fi
 if want resampler; then
   echo "== resampler =="
   wine "$bench/bass_resampler_bench.exe"
+fi
+if want underruns; then
+  echo "== underruns, ${UNDERRUN_SECONDS:-600} s each, under ${BUSY_LOOPS:-2} busy loops =="
+  for _ in $(seq "${BUSY_LOOPS:-2}"); do sh -c 'while :; do :; done' & busy+=($!); done
+  wine "$bench/bass_bench.exe" underruns "Z:$work/long.wav" "Z:$work/click.wav" "${UNDERRUN_SECONDS:-600}"
+  if [ ${#busy[@]} -gt 0 ]; then kill "${busy[@]}"; fi
+  busy=()
 fi
 want idle || exit 0
 echo "== idle CPU over ${IDLE_SECONDS:-60} s, then plays from rest =="

@@ -125,8 +125,8 @@ struct Rig {
   explicit Rig(Engine& e, UINT32 bufferFrames = kBufferFrames, DWORD tickMs = 5) : engine(e), device(bufferFrames) {
     engine.Open(kRate, 2);
     output.source = MixSource{[](void* c, float* out, size_t frames) { return Of(c).engine.Render(out, frames); },
-                              [](void* c) {
-                                Of(c).engine.Written();
+                              [](void* c, size_t ahead) {
+                                Of(c).engine.Written(ahead);
                                 if (DWORD ms = Of(c).stallAfterWrite.exchange(0)) Sleep(ms);  // the thread woken late
                               },
                               [](void* c) {
@@ -280,6 +280,18 @@ TEST(RenderLoop, AnUnderrunIsCountedAndDeepensTheQueueSoTheNextStallPassesUnhear
                         std::chrono::milliseconds(3000)));
   EXPECT_EQ(engine.Underruns(), underruns);
   EXPECT_EQ(rig.State(h), Activity::Playing);
+  // A play over it is queued behind what is already there, and its audible delay says so.
+  uint32_t over = rig.AddStream(kRate / 10);
+  ASSERT_EQ(engine.Play(over, true, Clock::now()), Err::Ok);
+  rig.output.Wake();
+  double audible = -1, written = -1;
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        engine.With(over, [&](Stream& s) { return audible = s.AudibleDelayMs(), written = s.StartDelayMs(), Err::Ok; });
+        return audible >= 0;
+      },
+      std::chrono::milliseconds(3000)));
+  EXPECT_GE(audible - written, 1000.0 * kPeriodFrames / kRate) << "written " << written << " ms, audible " << audible;
 }
 
 }  // namespace

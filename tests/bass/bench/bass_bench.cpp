@@ -1,17 +1,25 @@
 // Figures of bass.dll, printed (not asserted):
 //   bass_bench latency <clip> [plays]   BASS_ChannelPlay to the clip's first samples written into the device buffer
 //   bass_bench decode <clip>            decode speed of a decode-only stream, times real time
+//   bass_bench underruns <long clip> <short clip> [seconds]
+//                                       the long clip played over and over, the short one every 0.25-0.75 s over
+//                                       it: the library's underrun count, the short clip's delay to the device's
+//                                       play position; then a plain 100 ms-buffer WASAPI player for as long
 //   bass_bench idle <clip> [seconds]    CPU time of the process while the output is open with nothing to
 //                                       play, then the latency of plays from rest (the device stream stopped)
 #include <windows.h>
+#include <audioclient.h>
+#include <mmdeviceapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "bass_api.h"
+#include "win_handles.h"
 
 namespace {
 
@@ -131,6 +139,94 @@ int Idle(const char* clip, int seconds) {
   return 0;
 }
 
+// The reference: shared-mode WASAPI on the default output, event driven, a 100 ms buffer kept full
+// of a quiet tone. Counts, as the library does, the periods that find the buffer empty.
+int ReferencePlayer(int seconds) {
+  using namespace bassengine;
+  ComScope com;
+  ComPtr<IMMDeviceEnumerator> enumerator;
+  ComPtr<IMMDevice> device;
+  ComPtr<IAudioClient> client;
+  ComPtr<IAudioRenderClient> render;
+  ScopedCoTaskMem mixFormat;
+  ScopedHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  UINT32 buffer = 0;
+  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                              enumerator.PutVoid())) ||
+      FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put())) ||
+      FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.PutVoid())) ||
+      FAILED(client->GetMixFormat(mixFormat.Put<WAVEFORMATEX>())))
+    return std::printf("reference player: no device\n"), 1;
+  const WAVEFORMATEX* mix = mixFormat.As<WAVEFORMATEX>();
+  if (mix->wBitsPerSample != 32) return std::printf("reference player: mix format not 32-bit float\n"), 1;
+  if (FAILED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 1000000, 0, mix,
+                                nullptr)) ||
+      FAILED(client->SetEventHandle(event.Get())) || FAILED(client->GetBufferSize(&buffer)) ||
+      FAILED(client->GetService(__uuidof(IAudioRenderClient), render.PutVoid())))
+    return std::printf("reference player: initialisation failed\n"), 1;
+  double phase = 0;
+  const double step = 2 * 3.141592653589793 * 440 / mix->nSamplesPerSec;
+  auto fill = [&](UINT32 padding) {
+    BYTE* data = nullptr;
+    const UINT32 frames = buffer - padding;
+    if (frames == 0 || FAILED(render->GetBuffer(frames, &data))) return;
+    float* out = reinterpret_cast<float*>(data);
+    for (UINT32 f = 0; f < frames; ++f, phase += step)
+      for (WORD c = 0; c < mix->nChannels; ++c) out[f * mix->nChannels + c] = float(0.05 * std::sin(phase));
+    render->ReleaseBuffer(frames, 0);
+  };
+  fill(0);
+  client->Start();
+  int underruns = 0, periods = 0;
+  const DWORD end = GetTickCount() + DWORD(seconds) * 1000;
+  while (GetTickCount() < end) {
+    if (WaitForSingleObject(event.Get(), 1000) != WAIT_OBJECT_0) continue;
+    UINT32 padding = 0;
+    if (FAILED(client->GetCurrentPadding(&padding))) break;
+    underruns += padding == 0;
+    ++periods;
+    fill(padding);
+  }
+  client->Stop();
+  std::printf("plain WASAPI player, %u-frame (%.0f ms) buffer, %d s: %d underruns in %d periods\n", buffer,
+              1000.0 * buffer / mix->nSamplesPerSec, seconds, underruns, periods);
+  return 0;
+}
+
+int Underruns(const char* longClip, const char* shortClip, int seconds) {
+  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr)) return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
+  PrintOutput();
+  DWORD music = api.BASS_StreamCreateFile(FALSE, longClip, 0, 0, 0);
+  DWORD effect = api.BASS_StreamCreateFile(FALSE, shortClip, 0, 0, 0);
+  if (!music || !effect) return std::printf("open failed: %d\n", api.BASS_ErrorGetCode()), 1;
+  api.BASS_ChannelSetAttribute(music, BASS_ATTRIB_VOL, 0.1f);
+  api.BASS_ChannelSetAttribute(effect, BASS_ATTRIB_VOL, 0.1f);
+  api.BASS_ChannelPlay(music, TRUE);
+  std::vector<double> audible, written;
+  srand(1);
+  const DWORD end = GetTickCount() + DWORD(seconds) * 1000;
+  while (GetTickCount() < end) {
+    Sleep(250 + rand() % 500);
+    if (api.BASS_ChannelIsActive(music) == BASS_ACTIVE_STOPPED) api.BASS_ChannelPlay(music, TRUE);
+    api.BASS_ChannelPlay(effect, TRUE);
+    double ms = -1;
+    for (int wait = 0; wait < 1000 && (ms = api.SFXBASS_GetAudibleDelay(effect)) < 0; ++wait) Sleep(1);
+    if (ms < 0) continue;
+    audible.push_back(ms);
+    written.push_back(api.SFXBASS_GetStartDelay(effect));
+  }
+  const DWORD underruns = api.SFXBASS_GetUnderruns();
+  api.BASS_Free();
+  std::printf("bass.dll, %d s of playback with a clip played over it every 0.25-0.75 s: %lu underruns\n", seconds,
+              underruns);
+  if (!audible.empty())
+    std::printf("  play over a sounding clip -> its first samples in the device buffer: median %.2f ms, p95 %.2f ms;"
+                " at the play position (the cut-off delay): median %.2f ms, p95 %.2f ms, over %zu plays\n",
+                Percentile(written, 0.5), Percentile(written, 0.95), Percentile(audible, 0.5),
+                Percentile(audible, 0.95), audible.size());
+  return ReferencePlayer(seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +234,10 @@ int main(int argc, char** argv) {
   if (!api.Load(dll)) return std::printf("cannot bind %s\n", api.missing.c_str()), 1;
   if (argc >= 3 && !std::strcmp(argv[1], "latency")) return Latency(argv[2], argc >= 4 ? std::atoi(argv[3]) : 200);
   if (argc >= 3 && !std::strcmp(argv[1], "decode")) return Decode(argv[2]);
+  if (argc >= 4 && !std::strcmp(argv[1], "underruns"))
+    return Underruns(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 600);
   if (argc >= 3 && !std::strcmp(argv[1], "idle")) return Idle(argv[2], argc >= 4 ? std::atoi(argv[3]) : 60);
-  std::printf("usage: bass_bench latency <clip> [plays] | decode <clip> | idle <clip> [seconds]\n");
+  std::printf("usage: bass_bench latency <clip> [plays] | decode <clip> | underruns <long clip> <short clip> [seconds]"
+              " | idle <clip> [seconds]\n");
   return 2;
 }
