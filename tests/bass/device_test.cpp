@@ -723,6 +723,37 @@ TEST(Output, WaveOutFallbackPlaysToTheDefaultSink) {
   EXPECT_GT(loud, raw.size() / 4) << "the waveOut output reached the sink as silence (" << raw.size() << " bytes)";
 }
 
+// ---- Run by the script on a PulseAudio server of its own, which it ends when asked ----
+
+TEST(DeviceLoss, TheSoundServerGoingAwayStopsTheStreamsAndAnotherDeviceOpens) {
+  BassApi& b = Api();
+  ASSERT_TRUE(b.BASS_Init(-1, 44100, 0, nullptr, nullptr)) << b.BASS_ErrorGetCode();
+  SFXBASS_OUTPUTINFO out{};
+  ASSERT_TRUE(b.SFXBASS_GetOutputInfo(&out));
+  ASSERT_STREQ(out.backend, "wasapi");
+  DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("long.wav").c_str(), 0, 0, 0);
+  ASSERT_NE(h, 0u) << b.BASS_ErrorGetCode();
+  b.BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.1f);
+  ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
+  ASSERT_TRUE(PollUntil([&] { return b.BASS_ChannelGetPosition(h, BASS_POS_BYTE) > 0; }, Ms(3000)));
+  // The script ends the server once this file appears.
+  const std::string ask = Env("SFXBASS_SINKS") + "\\end-sound-server";
+  FILE* f = std::fopen(ask.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(PollUntil([&] { return b.BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, Ms(10000)))
+      << "still " << b.BASS_ChannelIsActive(h) << " with the server gone";
+  EXPECT_FALSE(b.BASS_ChannelPlay(h, TRUE));
+  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_REINIT);
+  const auto t0 = SteadyClock::now();
+  EXPECT_TRUE(b.BASS_Free());
+  EXPECT_LT(MsSince(t0), 1000) << "BASS_Free hung on the lost device";
+  ASSERT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr)) << b.BASS_ErrorGetCode();
+  h = b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0);
+  EXPECT_TRUE(PlayToEnd(h)) << "nothing plays on the device opened after the loss";
+  EXPECT_TRUE(b.BASS_Free());
+}
+
 // ---- Run by the script with a HOME that has no ALSA device ----
 
 TEST(NoDevice, InitOfTheDefaultFailsAndNothingIsOpen) {

@@ -6,7 +6,8 @@ configuration that reads only that HOME, Wine's registry entries that name the s
 Wine on ALSA, reference decodes of generated clips (sox, lame, mpg123), and an http server on 127.0.0.1
 (python's http.server, in this process). The named sinks are listed
 in the prefix's registry; a HOME without them (every other test's) lists nothing more.
-Then runs the test program once with the sinks and once with no device at all.
+Then runs the test program once with the sinks, once with no device at all, and once on a PulseAudio
+server of its own (when installed), which it ends when the test asks (a device that goes away).
 
 usage: run_device_tests.py <dist dir> <test exe> <work dir> [gtest args for the run with sinks...]
 """
@@ -137,14 +138,49 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.close_connection = True
 
 
+def run_on_pulse_server():
+    """Runs the DeviceLoss tests with Wine on a PulseAudio null sink; ends the server when asked."""
+    if not shutil.which("pulseaudio"):
+        print("DeviceLoss: skipped, pulseaudio is not installed")
+        return 0
+    pulse_home = os.path.join(work, "home-pulse")
+    runtime = os.path.join(pulse_home, "run")
+    os.makedirs(runtime)
+    pulse_env = dict(env, HOME=pulse_home, XDG_RUNTIME_DIR=runtime, PULSE_SERVER="unix:" + runtime + "/native",
+                     WINEDLLOVERRIDES="mscoree=;mshtml=")
+    server = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+         "-L", "module-null-sink sink_name=stage rate=48000",
+         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + runtime + "/native"],
+        env=pulse_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ask = os.path.join(sinks, "end-sound-server")
+    try:
+        for _ in range(100):
+            if os.path.exists(os.path.join(runtime, "native")):
+                break
+            time.sleep(0.05)
+        test = subprocess.Popen(["wine", exe, "--gtest_filter=DeviceLoss.*"], env=pulse_env)
+        while test.poll() is None:
+            if server.poll() is None and os.path.exists(ask):
+                server.kill()
+            time.sleep(0.02)
+        return test.returncode
+    finally:
+        if server.poll() is None:
+            server.kill()
+        server.wait()
+
+
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
 threading.Thread(target=server.serve_forever, daemon=True).start()
 try:
     env["SFXBASS_HTTP"] = "http://127.0.0.1:%d/" % server.server_address[1]
-    with_sinks = subprocess.run(["wine", exe, "--gtest_filter=-NoDevice.*"] + extra, env=dict(env, HOME=home))
+    with_sinks = subprocess.run(["wine", exe, "--gtest_filter=-NoDevice.*:DeviceLoss.*"] + extra,
+                                env=dict(env, HOME=home))
     no_device = subprocess.run(["wine", exe, "--gtest_filter=NoDevice.*"], env=dict(env, HOME=empty_home))
+    device_loss = run_on_pulse_server()
 finally:
     Handler.gate.set()
     server.shutdown()
-sys.exit(with_sinks.returncode or no_device.returncode)
+sys.exit(with_sinks.returncode or no_device.returncode or device_loss)
