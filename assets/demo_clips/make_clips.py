@@ -1,25 +1,24 @@
 """Makes one short demo clip per effect caption: a bright two-note cue, then the caption spoken.
 
-The captions are taken from the layout table (app/layout.cpp), so the demo set always matches the
-buttons. Usage: make_clips.py <layout.cpp> <output folder>
+The captions are taken from the effect button table (app/effect_buttons.tsv), which the program is built
+from too, so the demo set always matches the buttons. Usage: make_clips.py <effect_buttons.tsv> <output folder>
 """
+import csv
 import os
-import re
 import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-ENTRY = re.compile(r'\{(\d+), "([^"]+)"')
 
-
-def captions(layout_source):
-    text = open(layout_source, encoding="utf-8").read()
-    start = text.index("Rows()")
+def captions(table):
+    """Each caption once, in table order (some buttons share a caption and so a clip)."""
+    with open(table, encoding="utf-8", newline="") as source:
+        lines = [line for line in source if line.strip() and not line.startswith("#")]
     found = []
-    for number, caption in ENTRY.findall(text[start:]):
-        if caption not in found:
-            found.append(caption)
+    for row in csv.DictReader(lines, delimiter="\t", quoting=csv.QUOTE_NONE):
+        if row["caption"] not in found:
+            found.append(row["caption"])
     return found
 
 
@@ -42,9 +41,9 @@ def make_clip(caption, folder, index):
 
 
 def main():
-    layout_source, folder = sys.argv[1], sys.argv[2]
+    table, folder = sys.argv[1], sys.argv[2]
     os.makedirs(folder, exist_ok=True)
-    names = captions(layout_source)
+    names = captions(table)
     with ThreadPoolExecutor(max_workers=2) as pool:
         list(pool.map(lambda item: make_clip(item[1], folder, item[0]), enumerate(names)))
     # Every effect button must sound: the build fails when a caption is left without its clip.
