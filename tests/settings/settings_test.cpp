@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "integer_rule.h"
 #include "settings.h"
@@ -164,21 +166,64 @@ TEST_F(SettingsFolder, GarbageAndHugeFilesGiveDefaults) {
   EXPECT_EQ(settings::ParseInteger(ReadSetting(path_, "music", "passage", "1")), 1);
 }
 
-TEST_F(SettingsFolder, FailedWritesAreReportedAndLoseNothing) {
-  // A folder that does not exist is never created, and the write reports failure.
-  const std::string nowhere = folder_ + "\\missing\\qoKxConfig.ini";
-  EXPECT_FALSE(WriteSetting(nowhere, "init", "writeFile", "1"));
-  EXPECT_EQ(GetFileAttributesA((folder_ + "\\missing").c_str()), INVALID_FILE_ATTRIBUTES);
+// Every name under a folder, its subfolders included, relative to it.
+std::vector<std::string> Listing(const std::string& folder, const std::string& prefix = "") {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    names.push_back(prefix + name);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (const std::string& inner : Listing(folder + "\\" + name, prefix + name + "\\")) names.push_back(inner);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  WriteSetting(path_, "music", "volume", "40");
-  WriteSetting(path_, "music", "passage", "2");
-  SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_READONLY);
-  HANDLE probe = CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    GTEST_SKIP() << "read-only files are writable here (running as root)";
+// Places nobody can write a settings file to, an administrator included: the write reports failure
+// and the folder holds exactly what it held.
+TEST_F(SettingsFolder, WritesThatCannotLandAreReported) {
+  const std::string plainFile = folder_ + "\\plain.txt";
+  const std::string takenName = folder_ + "\\taken.ini";
+  std::ofstream(plainFile) << "not a folder";
+  ASSERT_TRUE(CreateDirectoryA(takenName.c_str(), nullptr)) << "error " << GetLastError();
+  const std::vector<std::string> before = Listing(folder_);
+  ASSERT_EQ(before, (std::vector<std::string>{"plain.txt", "taken.ini"}));
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"in a folder that does not exist", folder_ + "\\missing\\qoKxConfig.ini"},
+      {"under a plain file", plainFile + "\\qoKxConfig.ini"},
+      {"at a name a folder has", takenName},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(WriteSetting(c.path, "init", "writeFile", "1")) << c.what;
+    EXPECT_EQ(Listing(folder_), before) << c.what;
   }
+  std::ifstream plain(plainFile);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plain), {}), "not a folder");
+  plain.close();
+  DeleteFileA(plainFile.c_str());
+  RemoveDirectoryA(takenName.c_str());
+}
+
+// Another program holds the file open and lets nobody write: the write fails and every stored value stays.
+TEST_F(SettingsFolder, AFileHeldOpenLosesNothing) {
+  ASSERT_TRUE(WriteSetting(path_, "music", "volume", "40"));
+  ASSERT_TRUE(WriteSetting(path_, "music", "passage", "2"));
+  const std::string stored = ReadRaw();
+  HANDLE holder = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE) << "error " << GetLastError();
   EXPECT_FALSE(WriteSetting(path_, "music", "volume", "90"));
+  EXPECT_EQ(ReadSetting(path_, "music", "volume", "100"), "40");
+  CloseHandle(holder);
+  EXPECT_EQ(ReadRaw(), stored);
   EXPECT_EQ(ReadSetting(path_, "music", "volume", "100"), "40");
   EXPECT_EQ(ReadSetting(path_, "music", "passage", "1"), "2");
 }

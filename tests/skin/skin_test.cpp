@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "button_face.h"
+#include "gdi_object_count.h"
 #include "gdiplus_session.h"
 #include "skin.h"
 #include "test_host.h"
@@ -325,22 +326,30 @@ TEST_F(SkinnedHost, PanelsTintThePictureUnderThem) {
   DeleteDC(pictureDc);
 }
 
-// Painting everything over and over, in every button state, must not leak GDI objects.
+// Painting everything over and over, in every button state, must not leak GDI objects. Button faces are
+// kept per size and look, so one pass first draws every face there is; after it the count must hold.
 TEST_F(SkinnedHost, RepaintingLeaksNoGdiObjects) {
-  SetLastError(0);
-  const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  if (before == 0) GTEST_SKIP() << "GetGuiResources gives no count here (error " << GetLastError() << ")";
-  for (int i = 0; i < 500; ++i) {
-    HWND button = host.effectButtons[i % host.effectButtons.size()];
-    SendMessageA(button, WM_MOUSEMOVE, 0, ClientPoint(5, 5));
-    SendMessageA(button, BM_SETSTATE, i % 2, 0);
+  const auto paintEveryLook = [&] {
+    for (HWND button : host.effectButtons) {
+      SendMessageA(button, WM_MOUSEMOVE, 0, ClientPoint(5, 5));
+      RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      SendMessageA(button, BM_SETSTATE, TRUE, 0);
+      RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      SendMessageA(button, BM_SETSTATE, FALSE, 0);
+      SendMessageA(button, WM_MOUSELEAVE, 0, 0);
+    }
     SendMessageA(host.main, WM_MOUSEMOVE, 0, ClientPoint(455, 12));
     RedrawWindow(host.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    SendMessageA(button, WM_MOUSELEAVE, 0, 0);
     SendMessageA(host.main, WM_MOUSELEAVE, 0, 0);
-  }
+    RedrawWindow(host.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  };
+  paintEveryLook();
   Pump();
-  const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const DWORD before = gdi_count::ObjectsInUse();
+  ASSERT_GT(before, 0u) << "no way to count GDI objects";
+  for (int pass = 0; pass < 3; ++pass) paintEveryLook();
+  Pump();
+  const DWORD after = gdi_count::ObjectsInUse();
   EXPECT_LE(after, before + 2) << "before " << before << ", after " << after;
 }
 
