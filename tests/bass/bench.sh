@@ -43,10 +43,8 @@ fi
 if want decode; then
   echo "== decode speed, 60 s 128 kbit/s mp3 =="
   wine "$bench/bass_bench.exe" decode "Z:$work/long.mp3"
-  start=$(date +%s.%N)
-  mpg123 -q -s "$work/long.mp3" >/dev/null
-  end=$(date +%s.%N)
-  echo "native mpg123: 60.0 s of audio in $(echo "$end - $start" | bc) s = $(echo "60 / ($end - $start)" | bc)x real time"
+  cpu=$( { /usr/bin/time -f "%U %S" mpg123 -q -s "$work/long.mp3" >/dev/null; } 2>&1 | awk '{print $1 + $2}')
+  echo "native mpg123: 60.0 s of audio in $cpu s CPU = $(echo "60 / $cpu" | bc)x per core (time's 10 ms resolution)"
 fi
 if want resampler; then
   echo "== resampler =="

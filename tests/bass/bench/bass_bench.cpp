@@ -61,10 +61,18 @@ int Latency(const char* clip, int plays) {
   return 0;
 }
 
+double ProcessCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto s = [](FILETIME f) { return (double(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e7; };
+  return s(kernel) + s(user);
+}
+
 int Decode(const char* clip) {
   if (!api.BASS_Init(0, 44100, 0, nullptr, nullptr)) return std::printf("init failed\n"), 1;
   LARGE_INTEGER freq, t0, t1;
   QueryPerformanceFrequency(&freq);
+  const double cpu0 = ProcessCpuSeconds();
   QueryPerformanceCounter(&t0);
   DWORD h = api.BASS_StreamCreateFile(FALSE, clip, 0, 0, BASS_STREAM_DECODE);
   if (!h) return std::printf("open failed: %d\n", api.BASS_ErrorGetCode()), 1;
@@ -73,19 +81,15 @@ int Decode(const char* clip) {
   for (DWORD got; (got = api.BASS_ChannelGetData(h, buf.data(), DWORD(buf.size()))) != 0 && got != DWORD(-1);)
     bytes += got;
   QueryPerformanceCounter(&t1);
+  const double cpu = ProcessCpuSeconds() - cpu0;
   double seconds = double(t1.QuadPart - t0.QuadPart) / freq.QuadPart;
   double audio = api.BASS_ChannelBytes2Seconds(h, bytes);
   api.BASS_Free();
-  std::printf("decode through bass.dll: %.1f s of audio in %.3f s = %.0fx real time\n", audio, seconds, audio / seconds);
+  std::printf("decode through bass.dll: %.1f s of audio in %.3f s = %.0fx real time; %.3f s CPU = %.0fx per core\n",
+              audio, seconds, audio / seconds, cpu, cpu > 0 ? audio / cpu : 0.0);
   return 0;
 }
 
-double ProcessCpuSeconds() {
-  FILETIME created, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  auto s = [](FILETIME f) { return (double(f.dwHighDateTime) * 4294967296.0 + f.dwLowDateTime) / 1e7; };
-  return s(kernel) + s(user);
-}
 
 // Plays `clip` `plays` times, each after `idleMs` with nothing playing; the start delays in ms.
 std::vector<double> PlaysAfterIdle(DWORD h, int plays, DWORD idleMs) {

@@ -26,7 +26,10 @@ int main(int argc, char** argv) {
       fprintf(stderr, "bench_decode: cannot open %s (error %d)\n", path.c_str(), static_cast<int>(e));
       return 1;
     }
-    const size_t frames = dectest::DecodeRest(d.get()).size() / d->Format().channels;
+    // Into one reused buffer: collecting the whole output would time the copies of a growing vector.
+    std::vector<int16_t> pcm(size_t(65536) * d->Format().channels);
+    size_t frames = 0;
+    for (size_t got; (got = d->Read(pcm.data(), 65536)) > 0;) frames += got;
     QueryPerformanceCounter(&t1);
     seconds += double(t1.QuadPart - t0.QuadPart) / double(freq.QuadPart);
     audio += double(frames) / d->Format().rate;
