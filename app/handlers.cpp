@@ -94,14 +94,27 @@ const HandlerRow kHandlers[] = {
     {"图片框3", Event::LeftButtonDown, OnContactPictureLeftButtonDown},
 };
 
+// The page tabs: the colour of the panel under them, no highlight, slightly rounded, a thin accent bar.
+skin::StripOptions PageTabs() {
+  skin::StripOptions tabs;
+  tabs.tabWidth = 70;
+  tabs.gap = 3;
+  tabs.colour = GetSysColor(COLOR_BTNFACE);
+  tabs.highlightOpacity = 0;
+  tabs.cornerRadius = 2;
+  tabs.accentBarHeight = 2;
+  tabs.baseLine = true;
+  return tabs;
+}
+
 void SkinMainWindow(MainWindow& window) {
   skin::WindowSkin& windowSkin = *Process().windowSkin;
   skin::PageStrip& strip = *Process().pageStrip;
-  size_t jpegBytes = 0;
-  const void* jpeg = skin::BackgroundJpeg(&jpegBytes);
-  windowSkin.SkinTopLevel(window.Handle(), 0, jpeg, jpegBytes, 3, 0);
+  skin::FrameOptions frame;
+  frame.jpeg = skin::BackgroundJpeg(&frame.jpegBytes);
+  windowSkin.SkinTopLevel(window.Handle(), frame);
   windowSkin.AddTranslucentPanel(window.FindControl(layout::kTabName), GetSysColor(COLOR_BTNFACE), 100);
-  strip.Attach(window.FindControl("标签1"), 70, 3, GetSysColor(COLOR_BTNFACE), 0, 2, 2, 1);
+  strip.Attach(window.FindControl("标签1"), PageTabs());
   for (const char* title : layout::PageTitles()) strip.AddTab(title);
   strip.SetCallback(SelectEffectPage);
   windowSkin.MakeLabelTransparent(window.FindControl("标签4"));

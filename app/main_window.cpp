@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "button_face.h"
 #include "handlers.h"
 #include "support_links.h"
 

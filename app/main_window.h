@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gdi.h"
 #include "layout.h"
+#include "skin.h"
 
 namespace app {
 

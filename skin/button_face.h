@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "gdi.h"
+#include "skin.h"  // MakeFont
 
 namespace skin {
-
-// A GB2312 font of this pixel height in the Chinese face chosen on this system.
-Font MakeFont(int pixelHeight);
 
 // Caption fonts in a Chinese-capable face, from 12 pixels down to 9, so that a caption of six
 // Chinese characters still fits a 64-pixel button.

@@ -88,10 +88,10 @@ void BlendColour(HDC dc, const RECT& rect, COLORREF colour, BYTE opacity) {
              blend);
 }
 
-Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, int option)
+Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, bool accentEdge)
     : window_(window),
       captionHeight_(std::max(captionHeight, kCaptionHeight)),
-      option_(option),
+      accentEdge_(accentEdge),
       icon_(icon),
       smallIcon_(smallIcon),
       picture_(std::move(picture)) {
@@ -248,7 +248,7 @@ void Frame::EnsureBackdrop() const {
     BlendColour(dc, area, panel.colour, panel.opacity);
   }
   // Option 0 keeps a quiet dark edge; other values outline the window in the accent colour.
-  Brush edge(CreateSolidBrush(option_ ? kAccentColour : kDarkFrameColour));
+  Brush edge(CreateSolidBrush(accentEdge_ ? kAccentColour : kDarkFrameColour));
   FrameRect(dc, &client, edge.Get());
 
   backdropBrush_.Reset(CreatePatternBrush(backdrop_.Get()));

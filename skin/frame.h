@@ -18,7 +18,7 @@ enum class CaptionButton { None, Minimise, Close };
 class Frame {
  public:
   // Takes the decoded background picture (may be null: a plain dark backdrop then).
-  Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, int option);
+  Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, bool accentEdge);
   ~Frame();
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
@@ -98,7 +98,7 @@ class Frame {
 
   HWND window_;
   int captionHeight_;
-  int option_;
+  bool accentEdge_;
   HICON icon_;
   HICON smallIcon_;
   Bitmap picture_;

@@ -46,9 +46,7 @@ void AddTabShape(Gdiplus::GraphicsPath& path, const RECT& rect, int radius) {
 }  // namespace
 
 // The strip paints the whole label; the label keeps its window and text, and only its paint and
-// mouse handling change. Options: optionA is the tabs' corner radius, optionB the height of the
-// accent bar on the selected tab, optionC (non-zero) draws a base line joining the strip to the
-// page below.
+// mouse handling change.
 struct PageStrip::State {
   HWND label = nullptr;
   int tabWidth = 60;
@@ -235,18 +233,17 @@ PageStrip::PageStrip() : state_(std::make_unique<State>()) {}
 
 PageStrip::~PageStrip() { state_->Detach(); }
 
-bool PageStrip::Attach(HWND label, int tabWidth, int gap, COLORREF colour, BYTE highlightOpacity, int optionA,
-                       int optionB, int optionC) {
-  if (!IsWindow(label) || tabWidth <= 0 || gap < 0) return false;
+bool PageStrip::Attach(HWND label, const StripOptions& options) {
+  if (!IsWindow(label) || options.tabWidth <= 0 || options.gap < 0) return false;
   state_->Detach();
   state_->label = label;
-  state_->tabWidth = tabWidth;
-  state_->gap = gap;
-  state_->colour = colour;
-  state_->highlight = highlightOpacity;
-  state_->cornerRadius = std::max(optionA, 0);
-  state_->accentBar = std::max(optionB, 0);
-  state_->baseLine = optionC != 0;
+  state_->tabWidth = options.tabWidth;
+  state_->gap = options.gap;
+  state_->colour = options.colour;
+  state_->highlight = options.highlightOpacity;
+  state_->cornerRadius = std::max(options.cornerRadius, 0);
+  state_->accentBar = std::max(options.accentBarHeight, 0);
+  state_->baseLine = options.baseLine;
   if (!state_->fonts) state_->fonts = std::make_unique<CaptionFonts>();
   state_->hook = std::make_unique<WindowHook>(label, State::LabelProc, state_.get());
   state_->Redraw();

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "gdi.h"
+
 namespace skin {
 
 // The look defaults of the skin layer.
@@ -15,6 +17,28 @@ constexpr BYTE kHighlightOpacity = 160;
 constexpr int kCaptionHeight = 25;
 
 struct GdiplusEntryPoints;  // gdiplus_session.h
+
+// A GB2312 font of this pixel height in the Chinese face chosen on this system.
+Font MakeFont(int pixelHeight);
+
+// How SkinTopLevel dresses a window.
+struct FrameOptions {
+  const void* jpeg = nullptr;  // the background picture in memory; none: a plain dark backdrop
+  size_t jpegBytes = 0;
+  int captionHeight = kCaptionHeight;  // at least kCaptionHeight
+  bool accentEdge = false;             // outline the window in the accent colour instead of a dark edge
+};
+
+// How a PageStrip draws its tabs.
+struct StripOptions {
+  int tabWidth = 60;  // pixels, more than 0
+  int gap = 3;        // pixels between tabs, at least 0
+  COLORREF colour = kAccentColour;
+  BYTE highlightOpacity = kHighlightOpacity;  // of the white highlight over a tab under the mouse
+  int cornerRadius = 1;
+  int accentBarHeight = 3;  // the bar on the selected tab; 0 for none
+  bool baseLine = true;     // a line joining the strip to the page below
+};
 
 // Owns GDI+ (started by StartUp, shut down by the destructor), the application icon and every
 // window the skin has dressed.
@@ -32,12 +56,10 @@ class WindowSkin {
   void StartUp(HINSTANCE instance);
   HICON Icon() const;
 
-  // Dresses a top-level window: caption bar of captionHeight (0 = minimum of 25) drawn by the skin
-  // with the caption buttons the window's styles allow (minimise, close), dragging by the caption
-  // bar, the background picture (a JPEG in memory), owner-drawn push buttons, skinned children.
-  // style and option are the numeric options the program passes (3 and 0).
-  bool SkinTopLevel(HWND window, int captionHeight, const void* jpeg, size_t jpegBytes, int style,
-                    int option);
+  // Dresses a top-level window: a caption bar drawn by the skin with the caption buttons the
+  // window's styles allow (minimise, close), dragging by the caption bar, the background picture,
+  // owner-drawn push buttons, skinned children.
+  bool SkinTopLevel(HWND window, const FrameOptions& options);
   // Paints a translucent panel of the colour over the container's rectangle (opacity 0..255).
   bool AddTranslucentPanel(HWND container, COLORREF colour, BYTE opacity);
   // Draws a label's text straight onto the skin background.
@@ -58,10 +80,7 @@ class PageStrip {
   PageStrip(const PageStrip&) = delete;
   PageStrip& operator=(const PageStrip&) = delete;
 
-  // tabWidth in pixels, gap between tabs, tab colour, white highlight opacity, and three numeric
-  // style options (the program passes 2, 2, 1).
-  bool Attach(HWND label, int tabWidth, int gap, COLORREF colour, BYTE highlightOpacity, int optionA,
-              int optionB, int optionC);
+  bool Attach(HWND label, const StripOptions& options);
   // Adds a tab; the first tab added is the selected one.
   void AddTab(const char* title);
   void SetCallback(Callback callback);

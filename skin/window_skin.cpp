@@ -91,23 +91,20 @@ void WindowSkin::StartUp(HINSTANCE instance) {
 
 HICON WindowSkin::Icon() const { return state_->icon; }
 
-// The skin has one look, so the style code is accepted but changes nothing; option 0 keeps the
-// window's edge dark, any other value outlines it in the accent colour.
-bool WindowSkin::SkinTopLevel(HWND window, int captionHeight, const void* jpeg, size_t jpegBytes, int /*style*/,
-                              int option) {
+bool WindowSkin::SkinTopLevel(HWND window, const FrameOptions& options) {
   if (!IsWindow(window) || Frame::Of(window)) return false;
   auto& frames = state_->frames;
   frames.erase(std::remove_if(frames.begin(), frames.end(), [](const auto& frame) { return !frame->Window(); }),
                frames.end());
   Bitmap picture;
   const bool gdiplus = state_->gdiplus.Start();
-  if (jpeg == kBackgroundJpeg && jpegBytes == kBackgroundJpegSize) {
+  if (options.jpeg == kBackgroundJpeg && options.jpegBytes == kBackgroundJpegSize) {
     picture = BackgroundBitmap();  // decoded when the program was built
-  } else if (gdiplus) {
-    picture = DecodePicture(jpeg, jpegBytes);
+  } else if (gdiplus && options.jpeg) {
+    picture = DecodePicture(options.jpeg, options.jpegBytes);
   }
-  frames.push_back(std::make_unique<Frame>(window, captionHeight, std::move(picture), state_->icon,
-                                           state_->smallIcon.Get(), option));
+  frames.push_back(std::make_unique<Frame>(window, options.captionHeight, std::move(picture), state_->icon,
+                                           state_->smallIcon.Get(), options.accentEdge));
   return true;
 }
 

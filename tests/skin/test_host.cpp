@@ -38,6 +38,18 @@ void RegisterHostClass() {
 
 }  // namespace
 
+skin::StripOptions PageTabs() {
+  skin::StripOptions tabs;
+  tabs.tabWidth = 70;
+  tabs.gap = 3;
+  tabs.colour = GetSysColor(COLOR_BTNFACE);
+  tabs.highlightOpacity = 0;
+  tabs.cornerRadius = 2;
+  tabs.accentBarHeight = 2;
+  tabs.baseLine = true;
+  return tabs;
+}
+
 void Pump() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -106,11 +118,11 @@ void TestHost::Skin(skin::PageStrip::Callback callback) {
   windowSkin = std::make_unique<skin::WindowSkin>();
   pageStrip = std::make_unique<skin::PageStrip>();
   windowSkin->StartUp(GetModuleHandleA(nullptr));
-  size_t jpegBytes = 0;
-  const void* jpeg = skin::BackgroundJpeg(&jpegBytes);
-  windowSkin->SkinTopLevel(main, 0, jpeg, jpegBytes, 3, 0);
+  skin::FrameOptions frame;
+  frame.jpeg = skin::BackgroundJpeg(&frame.jpegBytes);
+  windowSkin->SkinTopLevel(main, frame);
   windowSkin->AddTranslucentPanel(tab, GetSysColor(COLOR_BTNFACE), 100);
-  pageStrip->Attach(strip, 70, 3, GetSysColor(COLOR_BTNFACE), 0, 2, 2, 1);
+  pageStrip->Attach(strip, PageTabs());
   for (const char* title : kPageTitles) pageStrip->AddTab(title);
   pageStrip->SetCallback(callback);
   windowSkin->MakeLabelTransparent(outputLabel);

@@ -57,6 +57,9 @@ class TestHost {
 // The page titles, in page order (GBK).
 extern const char* const kPageTitles[6];
 
+// The page tabs as the program draws them.
+skin::StripOptions PageTabs();
+
 // Runs the thread's pending messages.
 void Pump();
 
