@@ -94,7 +94,9 @@ class HotkeyPanel(Panel):
         return tone_level(samples, frequency) >= HEARD
 
     def wait_quiet(self, frequency, timeout=20):
-        return wait_until(lambda: self.wait_grown(RATE // 10, 5) and not self.last_stretch_has(frequency), timeout, 0.2)
+        # What the sink got last no longer holds the tone. The sink need not grow any more: with
+        # nothing playing, the output writes silence for a while and then rests.
+        return wait_until(lambda: not self.last_stretch_has(frequency), timeout, 0.2)
 
     def dialog(self):
         """(title, (vk, flags), (width, height), exstyle, owner disabled) of the open capture dialog, or None."""
