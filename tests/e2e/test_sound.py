@@ -213,6 +213,8 @@ def volume_cases(dist, probe, checks):
 def combo(probe):
     """[(data, text, selected)] of the output list."""
     rows = []
+    # The window can be found a moment before its output list answers; wait for the list.
+    wait_until(lambda: probe.ok("combo-texts", MAIN_CLASS), 10)
     for line in probe.run("combo-texts", MAIN_CLASS).splitlines():
         data, text = line.split("\t", 1)
         rows.append((int(data.lstrip("*")), text, data.startswith("*")))
