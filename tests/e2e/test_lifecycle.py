@@ -120,16 +120,18 @@ def bad_settings_cases(dist, probe, checks):
 
 def missing_library_case(dist, probe, checks):
     """Without bass.dll anywhere, the first library call (opening the output at start) ends the panel
-    with a box naming both, before the window is shown."""
-    panel = Panel(dist, probe, settings="[init]\nwriteFile=1\n")
-    try:
-        os.remove(os.path.join(panel.folder, "plugins", "bass.dll"))
-        panel.start(wait=False)
-        text = probe.run("dialog", "音频库错误")
-        checks.expect("bass.dll" in text and "BASS_" in text, f"missing library box text {text!r}")
-        checks.expect(panel.wait_exit() != 0, "missing library: the panel ends with a failure code")
-    finally:
-        panel.close()
+    with a box naming both, before the window is shown. Run a few times: the box is answered at once,
+    and the end must not depend on what the start-up's background work is doing at that moment."""
+    for attempt in range(4):
+        panel = Panel(dist, probe, settings="[init]\nwriteFile=1\n")
+        try:
+            os.remove(os.path.join(panel.folder, "plugins", "bass.dll"))
+            panel.start(wait=False)
+            text = probe.run("dialog", "音频库错误")
+            checks.expect("bass.dll" in text and "BASS_" in text, f"missing library box text {text!r}")
+            checks.expect(panel.wait_exit() != 0, f"missing library (run {attempt + 1}): ends with a failure code")
+        finally:
+            panel.close()
 
 
 def main():

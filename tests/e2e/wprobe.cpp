@@ -75,13 +75,52 @@ BOOL CALLBACK FindDialogOf(HWND top, LPARAM data) {
   return TRUE;
 }
 
+// Prints a control's size and then its last `rows` rows of pixels as they are on the screen, one
+// row a line, each pixel as RRGGBB. Read from the screen, not asked of the window: what the
+// user sees, whoever painted it.
+int PrintBottomRows(HWND control, int rows) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  rows = rows < height ? rows : height;
+  if (width <= 0 || rows <= 0) return 1;
+  HDC screen = GetDC(nullptr);
+  HDC copyDc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -rows;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP copy = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(copyDc, copy);
+  const BOOL copied = bits && BitBlt(copyDc, 0, 0, width, rows, screen, rect.left, rect.bottom - rows, SRCCOPY);
+  GdiFlush();
+  if (copied) {
+    std::printf("%d %d\n", width, height);
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < width; ++x) std::printf(x ? " %06lx" : "%06lx", pixels[y * width + x] & 0xFFFFFFul);
+      std::printf("\n");
+    }
+  }
+  SelectObject(copyDc, previous);
+  DeleteObject(copy);
+  DeleteDC(copyDc);
+  ReleaseDC(nullptr, screen);
+  return copied ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "wprobe wait <class> <ms> | close <class> | esc <class> [control text] | controls <class>\n"
                "       window <class> | screen | desktop | link <lnk path> | alive <class> | dialog <title>\n"
                "       message <class> <msg> <wparam> <lparam> | child-message <class> <child class> <msg> <wp> <lp>\n"
                "       click-id <class> <control id> | click-text <class> <text> | key <class> <child class> <vk>\n"
-               "       combo-texts <class> | no-dialog <class>\n");
+               "       combo-texts <class> | no-dialog <class> | bottom-rows <class> <control id> <rows>\n");
   return 2;
 }
 
@@ -124,16 +163,24 @@ int main(int argc, char** argv) {
     return result;
   }
   if (command == "dialog" && argc >= 3) {
-    // A message box by its title: prints its text, then presses its first button.
+    // A message box by its title: prints its text, then answers it with its first button and
+    // waits until it has gone. The box is found before it is shown, and a BM_CLICK sent to a box
+    // that is not yet active can be lost; the button's WM_COMMAND to the box is not.
     HWND box = nullptr;
     for (int i = 0; i < 200 && !box; ++i) {
       box = FindWindowA("#32770", argv[2]);
-      if (!box) Sleep(50);
+      if (!box || !IsWindowVisible(box)) box = nullptr, Sleep(50);
     }
     if (!box) return 1;
     for (HWND child : Children(box))
       if (ClassOf(child) == "Static" && !TextOf(child).empty()) std::printf("%s\n", TextOf(child).c_str());
-    if (HWND button = ChildByClass(box, "Button")) PostMessageA(button, BM_CLICK, 0, 0);
+    HWND button = ChildByClass(box, "Button");
+    if (!button) return 1;
+    const WPARAM pressed = MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED);
+    for (DWORD start = GetTickCount(); IsWindow(box); Sleep(50)) {
+      if (GetTickCount() - start > 10000) return 1;
+      PostMessageA(box, WM_COMMAND, pressed, reinterpret_cast<LPARAM>(button));
+    }
     return 0;
   }
   if (argc < 3) return Usage();
@@ -198,6 +245,11 @@ int main(int argc, char** argv) {
     PostMessageA(child, WM_KEYDOWN, key, 1);
     PostMessageA(child, WM_KEYUP, key, 0xC0000001);
     return 0;
+  }
+  if (command == "bottom-rows" && argc >= 5) {
+    HWND child = GetDlgItem(window, std::atoi(argv[3]));
+    if (!child) return 1;
+    return PrintBottomRows(child, std::atoi(argv[4]));
   }
   if (command == "combo-texts") {
     // The output list's entries, one a line: data, tab, text; the selected one marked with "*".
