@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "com_ptr.h"
+#include "win_com.h"
 #include "settings.h"
 
 namespace app {
@@ -37,12 +37,12 @@ std::string LinkBaseName(const std::string& exeName) {
 }
 
 bool CreateShellLink(const std::string& linkPath, const std::string& targetPath) {
-  ComPtr<IShellLinkA> link;
+  win::ComPtr<IShellLinkA> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              link.ReceiveVoid())))
+                              link.PutVoid())))
     return false;
-  ComPtr<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, file.ReceiveVoid()))) return false;
+  win::ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid()))) return false;
   link->SetPath(targetPath.c_str());
   link->SetShowCmd(SW_SHOW);
   return SUCCEEDED(file->Save(AnsiToWide(linkPath).c_str(), TRUE));

@@ -10,6 +10,8 @@
 
 #include "backend.h"
 #include "render_loop.h"
+#include "win_com.h"
+#include "win_handles.h"
 
 namespace bassengine {
 
@@ -59,7 +61,7 @@ class MmcssScope {
 struct WasapiDevice : OutputThread {
   std::wstring endpointId;
   OutputFormat format;
-  ScopedHandle bufferEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  win::Handle bufferEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   void Run();
 };
 
@@ -90,16 +92,16 @@ class Session : public RenderDevice {
   bool Initialize(WAVEFORMATEX* mix);
 
   WasapiDevice& dev_;
-  ComPtr<IMMDevice> device_;
-  ScopedCoTaskMem mixFormat_;
-  ComPtr<IAudioClient> client_;
-  ComPtr<IAudioRenderClient> renderClient_;
+  win::ComPtr<IMMDevice> device_;
+  win::CoTaskMem<WAVEFORMATEX> mixFormat_;
+  win::ComPtr<IAudioClient> client_;
+  win::ComPtr<IAudioRenderClient> renderClient_;
   RenderShape shape_;
 };
 
 bool Session::Initialize(WAVEFORMATEX* mix) {
   // IAudioClient3 offers periods below the default one; older systems take the minimum period.
-  ComPtr<IAudioClient3> client3;
+  win::ComPtr<IAudioClient3> client3;
   if (SUCCEEDED(client_->QueryInterface(__uuidof(IAudioClient3), client3.PutVoid()))) {
     UINT32 def = 0, fundamental = 0, minimum = 0, maximum = 0;
     if (SUCCEEDED(client3->GetSharedModeEnginePeriod(mix, &def, &fundamental, &minimum, &maximum)) && minimum &&
@@ -126,22 +128,22 @@ HRESULT Session::Prepare() {
   client_.Reset();
   HRESULT hr = device_->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client_.PutVoid());
   if (FAILED(hr)) return hr;
-  if (!mixFormat_.As<WAVEFORMATEX>()) {
-    if (FAILED(hr = client_->GetMixFormat(mixFormat_.Put<WAVEFORMATEX>()))) return hr;
-    const WAVEFORMATEX* mix = mixFormat_.As<WAVEFORMATEX>();
+  if (!mixFormat_.Get()) {
+    if (FAILED(hr = client_->GetMixFormat(mixFormat_.Put()))) return hr;
+    const WAVEFORMATEX* mix = mixFormat_.Get();
     shape_.type = TypeOf(mix);
     shape_.channels = mix->nChannels;
     shape_.rate = mix->nSamplesPerSec;
   }
   if (shape_.type == SampleType::Unsupported) return AUDCLNT_E_UNSUPPORTED_FORMAT;
-  if (!Initialize(mixFormat_.As<WAVEFORMATEX>())) return E_FAIL;
+  if (!Initialize(mixFormat_.Get())) return E_FAIL;
   if (FAILED(hr = client_->SetEventHandle(dev_.bufferEvent.Get()))) return hr;
   if (FAILED(hr = client_->GetBufferSize(&shape_.bufferFrames))) return hr;
   return client_->GetService(__uuidof(IAudioRenderClient), renderClient_.PutVoid());
 }
 
 bool Session::Open() {
-  ComPtr<IMMDeviceEnumerator> enumerator;
+  win::ComPtr<IMMDeviceEnumerator> enumerator;
   if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                               enumerator.PutVoid())))
     return false;
@@ -159,7 +161,7 @@ bool Session::Open() {
 }
 
 void WasapiDevice::Run() {
-  ComScope com;
+  win::ComScope com;
   MmcssScope mmcss;
   Session session(*this);
   bool opened = session.Open();

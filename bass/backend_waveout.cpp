@@ -19,7 +19,7 @@ constexpr uint32_t kPeriodMs = 10;
 
 struct WaveOutDevice : OutputThread {
   HWAVEOUT wave = nullptr;
-  ScopedHandle doneEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  win::Handle doneEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   OutputFormat format;
   WAVEHDR headers[kBuffers] = {};
   std::vector<int16_t> blocks[kBuffers];

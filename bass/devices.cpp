@@ -9,6 +9,7 @@
 
 #include "device_order.h"
 #include "text.h"
+#include "win_com.h"
 #include "win_handles.h"
 
 namespace bassengine {
@@ -16,32 +17,32 @@ namespace bassengine {
 namespace {
 
 bool ListEndpoints(std::vector<OutputDevice>* found) {
-  ComScope com;
-  ComPtr<IMMDeviceEnumerator> enumerator;
+  win::ComScope com;
+  win::ComPtr<IMMDeviceEnumerator> enumerator;
   if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                               enumerator.PutVoid())))
     return false;
   std::wstring defaultId;
   {
-    ComPtr<IMMDevice> device;
-    ScopedCoTaskMem id;
+    win::ComPtr<IMMDevice> device;
+    win::CoTaskMem<wchar_t> id;
     if (SUCCEEDED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put())) &&
-        SUCCEEDED(device->GetId(id.Put<wchar_t>())))
-      defaultId = id.As<wchar_t>();
+        SUCCEEDED(device->GetId(id.Put())))
+      defaultId = id.Get();
   }
-  ComPtr<IMMDeviceCollection> collection;
+  win::ComPtr<IMMDeviceCollection> collection;
   if (FAILED(enumerator->EnumAudioEndpoints(eRender, DEVICE_STATE_ACTIVE, collection.Put()))) return false;
   UINT count = 0;
   collection->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
-    ComPtr<IMMDevice> device;
-    ScopedCoTaskMem id;
-    if (FAILED(collection->Item(i, device.Put())) || FAILED(device->GetId(id.Put<wchar_t>()))) continue;
+    win::ComPtr<IMMDevice> device;
+    win::CoTaskMem<wchar_t> id;
+    if (FAILED(collection->Item(i, device.Put())) || FAILED(device->GetId(id.Put()))) continue;
     OutputDevice out;
-    out.id = id.As<wchar_t>();
+    out.id = id.Get();
     out.driver = WideToAnsi(out.id.c_str());
     out.isDefault = out.id == defaultId;
-    ComPtr<IPropertyStore> props;
+    win::ComPtr<IPropertyStore> props;
     PROPVARIANT name;
     PropVariantInit(&name);
     if (SUCCEEDED(device->OpenPropertyStore(STGM_READ, props.Put())) &&

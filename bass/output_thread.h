@@ -12,10 +12,10 @@
 namespace bassengine {
 
 struct OutputThread : BackendDevice {
-  ScopedHandle shutdown{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  ScopedHandle command{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  ScopedHandle ack{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  ScopedHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  win::Handle shutdown{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  win::Handle command{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  win::Handle ack{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  win::Handle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   std::thread thread;
   std::atomic<bool> wantRunning{false};
   std::atomic<bool> result{false};  // outcome of the last command or of the set-up

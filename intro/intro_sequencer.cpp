@@ -16,7 +16,7 @@ IntroSequencer::Step IntroSequencer::OnTick(int timer) {
 }
 
 void TimerPeriods::Apply(const TimerChange& change) {
-  if (change.timer >= 1 && change.timer <= IntroSequencer::kEndTimer) periods_[change.timer] = change.period_ms;
+  if (change.timer >= 1 && change.timer <= IntroSequencer::kEndTimer) periods_[change.timer] = change.periodMs;
 }
 
 unsigned TimerPeriods::Period(int timer) const {

@@ -8,7 +8,7 @@ namespace intro {
 // A timer period change; period 0 stops the timer, anything else (re)starts it.
 struct TimerChange {
   int timer;
-  unsigned period_ms;
+  unsigned periodMs;
 };
 
 // Timers 1..35 show frames 1..35; timer 37 ends the program (there is no timer 36).

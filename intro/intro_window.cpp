@@ -48,48 +48,36 @@ IntroPlayer::IntroPlayer(HINSTANCE instance, PngLayerWindow& renderer, FrameSour
 IntroPlayer::~IntroPlayer() = default;
 
 bool IntroPlayer::Create() {
-  if (!RegisterClassOnce(instance_, kIntroWindowClass, IntroWindowProc)) return false;
-  owner_.reset(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr));
+  if (!RegisterClassOnce(instance_, kIntroWindowClass, win::ObjectWindowProc<IntroPlayer>)) return false;
+  owner_.Reset(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_, nullptr));
   POINT at = CentredOnPrimaryScreen(kWidth, kHeight);
-  // WM_CREATE arrives inside this call; the handle is stored before then (see IntroWindowProc).
+  // WM_CREATE arrives inside this call; the handle is stored before then (see OnWindowCreating).
   HWND window = CreateWindowExA(0, kIntroWindowClass, kIntroCaption, WS_POPUP, at.x, at.y, kWidth, kHeight,
-                                owner_.get(), nullptr, instance_, this);
+                                owner_.Get(), nullptr, instance_, this);
   if (!window) return false;
   ShowWindow(window, SW_SHOW);
   return true;
 }
 
-LRESULT CALLBACK IntroPlayer::IntroWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* player = static_cast<IntroPlayer*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(player));
-    player->window_.reset(window);
-  }
-  auto* player = reinterpret_cast<IntroPlayer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!player) return DefWindowProcA(window, message, wparam, lparam);
-  return player->HandleMessage(window, message, wparam, lparam);
-}
-
-LRESULT IntroPlayer::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT IntroPlayer::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       SetTimerPeriod(window, IntroSequencer::AtCreation());
       OnCreated(window);
       return 0;
     case WM_TIMER:
-      OnTimer(static_cast<int>(wparam));
+      OnTimer(static_cast<int>(wParam));
       return 0;
     case WM_NCHITTEST:
-      return OnHitTest(window, wparam, lparam);
+      return OnHitTest(window, wParam, lParam);
     case WM_CLOSE:
       return 0;  // no key or command closes the intro: it ends on its own timer
 
     case WM_NCDESTROY:
       PngLayerWindow::ReleaseBackImage(window);
-      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       break;
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 void IntroPlayer::OnCreated(HWND window) {
@@ -108,32 +96,32 @@ void IntroPlayer::OnTimer(int timer) {
 void IntroPlayer::OnFrameTimer(const IntroSequencer::Step& step) {
   FrameBytes frame = frames_(step.frame);
   bool shown = renderer_.ShowPng(frame.data, frame.size);
-  SetTimerPeriod(window_.get(), step.arm);
-  SetTimerPeriod(window_.get(), step.stop);
+  SetTimerPeriod(window_.Get(), step.arm);
+  SetTimerPeriod(window_.Get(), step.stop);
   if (observer_) observer_->FrameTicked(step.frame, shown, periods_);
 }
 
 void IntroPlayer::OnEndTimer() {
-  SetTimerPeriod(window_.get(), {IntroSequencer::kEndTimer, 0});
+  SetTimerPeriod(window_.Get(), {IntroSequencer::kEndTimer, 0});
   LoadSecondWindow();
-  if (observer_) observer_->Ending(second_window_.get());
+  if (observer_) observer_->Ending(secondWindow_.Get());
   PostQuitMessage(0);
 }
 
-LRESULT IntroPlayer::OnHitTest(HWND window, WPARAM wparam, LPARAM lparam) {
-  LRESULT hit = DefWindowProcA(window, WM_NCHITTEST, wparam, lparam);
+LRESULT IntroPlayer::OnHitTest(HWND window, WPARAM wParam, LPARAM lParam) {
+  LRESULT hit = DefWindowProcA(window, WM_NCHITTEST, wParam, lParam);
   if (hit != HTCLIENT) return hit;
   // Fully transparent pixels are not part of the window (Windows already skips them for layered windows,
   // Wine does not); a press anywhere else moves the window as a title bar would.
-  POINT at = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   return PngLayerWindow::IsTransparentAt(window, at) ? HTTRANSPARENT : HTCAPTION;
 }
 
 void IntroPlayer::SetTimerPeriod(HWND window, const TimerChange& change) {
-  if (change.period_ms == 0) {
+  if (change.periodMs == 0) {
     KillTimer(window, change.timer);
   } else {
-    SetTimer(window, change.timer, change.period_ms, nullptr);
+    SetTimer(window, change.timer, change.periodMs, nullptr);
   }
   periods_.Apply(change);
 }
@@ -142,10 +130,10 @@ void IntroPlayer::LoadSecondWindow() {
   if (!RegisterClassOnce(instance_, kSecondWindowClass, DefWindowProcA)) return;
   POINT at = CentredOnPrimaryScreen(kSecondWidth, kSecondHeight);
   // Created without WS_VISIBLE and never shown: the program ends right after.
-  second_window_.reset(CreateWindowExA(WS_EX_TOOLWINDOW, kSecondWindowClass, "", WS_POPUP | WS_SYSMENU, at.x, at.y,
+  secondWindow_.Reset(CreateWindowExA(WS_EX_TOOLWINDOW, kSecondWindowClass, "", WS_POPUP | WS_SYSMENU, at.x, at.y,
                                        kSecondWidth, kSecondHeight, nullptr, nullptr, instance_, nullptr));
-  if (!second_window_.get()) return;
-  CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", "", WS_CHILD | WS_VISIBLE, 656, 8, 32, 24, second_window_.get(),
+  if (!secondWindow_.Get()) return;
+  CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", "", WS_CHILD | WS_VISIBLE, 656, 8, 32, 24, secondWindow_.Get(),
                   nullptr, instance_, nullptr);  // 透明标签6: outside the window, never seen
 }
 

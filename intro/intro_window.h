@@ -7,6 +7,7 @@
 #include "intro_sequencer.h"
 #include "png_layer_window.h"
 #include "win_handles.h"
+#include "win_window.h"
 
 namespace intro {
 
@@ -27,7 +28,7 @@ class IntroObserver {
   virtual ~IntroObserver() = default;
   virtual void Created(HWND /*window*/) {}
   virtual void FrameTicked(int /*timer*/, bool /*shown*/, const TimerPeriods& /*periods*/) {}
-  virtual void Ending(HWND /*second_window*/) {}
+  virtual void Ending(HWND /*secondWindow*/) {}
 };
 
 class IntroPlayer {
@@ -46,14 +47,15 @@ class IntroPlayer {
   bool Create();
 
  private:
-  static LRESULT CALLBACK IntroWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  friend LRESULT CALLBACK win::ObjectWindowProc<IntroPlayer>(HWND, UINT, WPARAM, LPARAM);
+  void OnWindowCreating(HWND window) { window_.Reset(window); }
+  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   void OnCreated(HWND window);
   void OnTimer(int timer);
   void OnFrameTimer(const IntroSequencer::Step& step);
   void OnEndTimer();
-  LRESULT OnHitTest(HWND window, WPARAM wparam, LPARAM lparam);
+  LRESULT OnHitTest(HWND window, WPARAM wParam, LPARAM lParam);
 
   void SetTimerPeriod(HWND window, const TimerChange& change);
   void LoadSecondWindow();
@@ -63,9 +65,9 @@ class IntroPlayer {
   FrameSource frames_;
   IntroObserver* observer_;
   TimerPeriods periods_;
-  OwnedWindow owner_;  // hidden: an owned window stays out of the taskbar whatever its extended style
-  OwnedWindow window_;
-  OwnedWindow second_window_;
+  win::Window owner_;  // hidden: an owned window stays out of the taskbar whatever its extended style
+  win::Window window_;
+  win::Window secondWindow_;
 };
 
 // Runs the message loop until the intro ends; returns the exit code.

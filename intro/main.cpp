@@ -7,20 +7,20 @@
 namespace {
 
 // The program's one renderer: made before any window, destroyed by the exit routine.
-intro::PngLayerWindow* g_renderer = nullptr;
+intro::PngLayerWindow* theRenderer = nullptr;
 
 void DestroyRenderer() {
-  delete g_renderer;
-  g_renderer = nullptr;
+  delete theRenderer;
+  theRenderer = nullptr;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  g_renderer = new intro::PngLayerWindow;
+  theRenderer = new intro::PngLayerWindow;
   std::atexit(DestroyRenderer);
   intro::PngLayerWindow::StartUp();
-  intro::IntroPlayer player(instance, *g_renderer, intro::EmbeddedFrame);
+  intro::IntroPlayer player(instance, *theRenderer, intro::EmbeddedFrame);
   if (!player.Create()) return 1;
   int code = intro::RunMessageLoop();
   // The intro is over: end now. The windows go with the process; destroying them one by one first

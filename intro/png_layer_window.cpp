@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "win_com.h"
+#include "win_gdi.h"
+
 namespace intro {
 namespace {
 
@@ -13,9 +16,12 @@ const char kFrameDimensionTimeText[] = "{6AEDBD6D-3FB5-418A-83A6-7F45229DC872}";
 // Process-wide GDI+ state: set once by StartUp and kept until the process ends.
 struct GdiplusState {
   ULONG_PTR token = 0;
-  GUID frame_dimension_time = {};
+  GUID frameDimensionTime = {};
 };
-GdiplusState g_gdiplus;
+GdiplusState& TheGdiplus() {
+  static GdiplusState state;
+  return state;
+}
 
 struct WindowSize {
   int width = 0;
@@ -34,10 +40,10 @@ bool OuterSize(HWND window, WindowSize* size) {
 
 bool PngLayerWindow::StartUp() {
   Gdiplus::GdiplusStartupInput input;  // version 1, no callback, background thread and codecs kept
-  if (Gdiplus::GdiplusStartup(&g_gdiplus.token, &input, nullptr) != Gdiplus::Ok) return false;
+  if (Gdiplus::GdiplusStartup(&TheGdiplus().token, &input, nullptr) != Gdiplus::Ok) return false;
   wchar_t text[64];
   if (!MultiByteToWideChar(CP_ACP, 0, kFrameDimensionTimeText, -1, text, 64)) return false;
-  return SUCCEEDED(CLSIDFromString(text, &g_gdiplus.frame_dimension_time));
+  return SUCCEEDED(CLSIDFromString(text, &TheGdiplus().frameDimensionTime));
 }
 
 bool PngLayerWindow::Attach(HWND window) {
@@ -55,46 +61,46 @@ bool PngLayerWindow::ShowPng(const void* bytes, std::size_t size) {
   return SetBackImage(DecodePng(bytes, size));
 }
 
-GdipImagePtr PngLayerWindow::DecodePng(const void* bytes, std::size_t size) {
-  if (!bytes || size == 0) return nullptr;
-  GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE, size));
-  if (!block.get()) return nullptr;
-  void* copy = GlobalLock(block.get());
-  if (!copy) return nullptr;
+win::GdipImage PngLayerWindow::DecodePng(const void* bytes, std::size_t size) {
+  if (!bytes || size == 0) return {};
+  win::GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE, size));
+  if (!block.Get()) return {};
+  void* copy = GlobalLock(block.Get());
+  if (!copy) return {};
   std::memcpy(copy, bytes, size);
-  GlobalUnlock(block.get());
+  GlobalUnlock(block.Get());
 
-  IStream* raw_stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(block.get(), TRUE, &raw_stream))) return nullptr;
-  block.release();  // the stream frees it now
-  ComPtr<IStream> stream(raw_stream);
+  IStream* rawStream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(block.Get(), TRUE, &rawStream))) return {};
+  block.Release();  // the stream frees it now
+  win::ComPtr<IStream> stream(rawStream);
 
-  Gdiplus::GpImage* raw_loaded = nullptr;
-  if (gp::GdipLoadImageFromStream(stream.get(), &raw_loaded) != Gdiplus::Ok) return nullptr;
-  GdipImagePtr loaded(raw_loaded);
-  gp::GdipImageSelectActiveFrame(loaded.get(), &g_gdiplus.frame_dimension_time, 0);  // fails for PNG
+  Gdiplus::GpImage* rawLoaded = nullptr;
+  if (gp::GdipLoadImageFromStream(stream.Get(), &rawLoaded) != Gdiplus::Ok) return {};
+  win::GdipImage loaded(rawLoaded);
+  gp::GdipImageSelectActiveFrame(loaded.Get(), &TheGdiplus().frameDimensionTime, 0);  // fails for PNG
 
   // GDI+ may decode lazily from the stream; a full copy in memory lets the stream go with this function.
   UINT width = 0, height = 0;
-  gp::GdipGetImageWidth(loaded.get(), &width);
-  gp::GdipGetImageHeight(loaded.get(), &height);
+  gp::GdipGetImageWidth(loaded.Get(), &width);
+  gp::GdipGetImageHeight(loaded.Get(), &height);
   Gdiplus::GpBitmap* decoded = nullptr;
   if (gp::GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat32bppARGB,
-                               static_cast<Gdiplus::GpBitmap*>(loaded.get()), &decoded) != Gdiplus::Ok) {
-    return nullptr;
+                               static_cast<Gdiplus::GpBitmap*>(loaded.Get()), &decoded) != Gdiplus::Ok) {
+    return {};
   }
-  return GdipImagePtr(decoded);
+  return win::GdipImage(decoded);
 }
 
-bool PngLayerWindow::SetBackImage(GdipImagePtr image) {
+bool PngLayerWindow::SetBackImage(win::GdipImage image) {
   if (!IsWindow(window_) || !image) return false;  // the image is discarded with `image`
-  GdipImagePtr previous(BackImage(window_));
-  if (!SetPropA(window_, kBackImageProperty, image.get())) {
-    previous.release();  // still the window's
+  win::GdipImage previous(BackImage(window_));
+  if (!SetPropA(window_, kBackImageProperty, image.Get())) {
+    previous.Release();  // still the window's
     return false;
   }
-  image.release();  // the window's property holds it now
-  previous.reset();
+  image.Release();  // the window's property holds it now
+  previous.Reset();
   Redraw();
   return true;
 }
@@ -102,23 +108,23 @@ bool PngLayerWindow::SetBackImage(GdipImagePtr image) {
 void PngLayerWindow::Redraw() {
   WindowSize size;
   if (!OuterSize(window_, &size)) return;
-  GdipImagePtr composite = Compose(BackImage(window_), size.width, size.height);
-  if (composite) Present(window_, static_cast<Gdiplus::GpBitmap*>(composite.get()));
+  win::GdipImage composite = Compose(BackImage(window_), size.width, size.height);
+  if (composite) Present(window_, static_cast<Gdiplus::GpBitmap*>(composite.Get()));
 }
 
-GdipImagePtr PngLayerWindow::Compose(Gdiplus::GpImage* back, int width, int height) {
+win::GdipImage PngLayerWindow::Compose(Gdiplus::GpImage* back, int width, int height) {
   // Made without pixel data, the bitmap starts zeroed (all transparent): nothing to clear first.
-  Gdiplus::GpBitmap* raw_composite = nullptr;
-  if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &raw_composite) !=
+  Gdiplus::GpBitmap* rawComposite = nullptr;
+  if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &rawComposite) !=
       Gdiplus::Ok) {
-    return nullptr;
+    return {};
   }
-  GdipImagePtr composite(raw_composite);
+  win::GdipImage composite(rawComposite);
   if (back) {
-    Gdiplus::GpGraphics* raw_graphics = nullptr;
-    if (gp::GdipGetImageGraphicsContext(composite.get(), &raw_graphics) != Gdiplus::Ok) return nullptr;
-    GdipGraphicsPtr graphics(raw_graphics);
-    gp::GdipDrawImageRectI(graphics.get(), back, 0, 0, width, height);
+    Gdiplus::GpGraphics* rawGraphics = nullptr;
+    if (gp::GdipGetImageGraphicsContext(composite.Get(), &rawGraphics) != Gdiplus::Ok) return {};
+    win::GdipGraphics graphics(rawGraphics);
+    gp::GdipDrawImageRectI(graphics.Get(), back, 0, 0, width, height);
   }
   return composite;
 }
@@ -129,8 +135,8 @@ void PngLayerWindow::Present(HWND window, Gdiplus::GpBitmap* composite) {
   gp::GdipGetImageHeight(composite, &height);
   if (width == 0 || height == 0) return;
   // A screen-compatible DC is all the DIB and UpdateLayeredWindow need; the window's own DC adds nothing.
-  MemoryDc memory_dc(nullptr);
-  if (!memory_dc.get()) return;
+  win::MemoryDc memoryDc(nullptr);
+  if (!memoryDc.Get()) return;
 
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -141,37 +147,37 @@ void PngLayerWindow::Present(HWND window, Gdiplus::GpBitmap* composite) {
   info.bmiHeader.biCompression = BI_RGB;
   info.bmiHeader.biSizeImage = width * height * 32 / 8;
   void* bits = nullptr;
-  GdiObject dib(CreateDIBSection(memory_dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!dib.get()) return;
-  SelectedObject selected(memory_dc.get(), dib.get());
+  win::Bitmap dib(CreateDIBSection(memoryDc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib.Get()) return;
+  win::Selection selected(memoryDc.Get(), dib.Get());
   {
-    Gdiplus::GpGraphics* raw_graphics = nullptr;
-    if (gp::GdipCreateFromHDC(memory_dc.get(), &raw_graphics) != Gdiplus::Ok) return;
-    GdipGraphicsPtr graphics(raw_graphics);
-    gp::GdipDrawImageRectI(graphics.get(), composite, 0, 0, width, height);
+    Gdiplus::GpGraphics* rawGraphics = nullptr;
+    if (gp::GdipCreateFromHDC(memoryDc.Get(), &rawGraphics) != Gdiplus::Ok) return;
+    win::GdipGraphics graphics(rawGraphics);
+    gp::GdipDrawImageRectI(graphics.Get(), composite, 0, 0, width, height);
   }
   SIZE extent = {static_cast<LONG>(width), static_cast<LONG>(height)};
   POINT source = {0, 0};
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(window, nullptr, nullptr, &extent, memory_dc.get(), &source, 0, &blend, ULW_ALPHA);
+  UpdateLayeredWindow(window, nullptr, nullptr, &extent, memoryDc.Get(), &source, 0, &blend, ULW_ALPHA);
 }
 
 Gdiplus::GpImage* PngLayerWindow::BackImage(HWND window) {
   return static_cast<Gdiplus::GpImage*>(GetPropA(window, kBackImageProperty));
 }
 
-bool PngLayerWindow::IsTransparentAt(HWND window, POINT screen_point) {
+bool PngLayerWindow::IsTransparentAt(HWND window, POINT screenPoint) {
   Gdiplus::GpImage* image = BackImage(window);
   RECT r;
   if (!image || !GetWindowRect(window, &r)) return true;  // nothing presented yet
-  const long long window_width = r.right - r.left, window_height = r.bottom - r.top;
-  if (window_width <= 0 || window_height <= 0) return true;
+  const long long windowWidth = r.right - r.left, windowHeight = r.bottom - r.top;
+  if (windowWidth <= 0 || windowHeight <= 0) return true;
   UINT width = 0, height = 0;
   gp::GdipGetImageWidth(image, &width);
   gp::GdipGetImageHeight(image, &height);
   // The picture is stretched to the window: map the point back onto the image.
-  int x = static_cast<int>(static_cast<long long>(screen_point.x - r.left) * width / window_width);
-  int y = static_cast<int>(static_cast<long long>(screen_point.y - r.top) * height / window_height);
+  int x = static_cast<int>(static_cast<long long>(screenPoint.x - r.left) * width / windowWidth);
+  int y = static_cast<int>(static_cast<long long>(screenPoint.y - r.top) * height / windowHeight);
   if (x < 0 || y < 0 || x >= static_cast<int>(width) || y >= static_cast<int>(height)) return true;
   Gdiplus::ARGB pixel = 0;
   if (gp::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(image), x, y, &pixel) != Gdiplus::Ok) return false;
@@ -179,7 +185,7 @@ bool PngLayerWindow::IsTransparentAt(HWND window, POINT screen_point) {
 }
 
 void PngLayerWindow::ReleaseBackImage(HWND window) {
-  GdipImagePtr image(static_cast<Gdiplus::GpImage*>(RemovePropA(window, kBackImageProperty)));
+  win::GdipImage image(static_cast<Gdiplus::GpImage*>(RemovePropA(window, kBackImageProperty)));
 }
 
 }  // namespace intro

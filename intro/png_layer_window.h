@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "win_handles.h"
+#include "win_gdiplus.h"
 
 namespace intro {
 
@@ -19,16 +19,16 @@ class PngLayerWindow {
   bool ShowPng(const void* bytes, std::size_t size);
 
   // An image that no longer needs the bytes it came from, or null.
-  static GdipImagePtr DecodePng(const void* bytes, std::size_t size);
+  static win::GdipImage DecodePng(const void* bytes, std::size_t size);
 
   // Takes the image over: it becomes the window's background, and the one before it is released.
-  bool SetBackImage(GdipImagePtr image);
+  bool SetBackImage(win::GdipImage image);
 
   // Composes the background stretched to the window's outer size and presents it.
   void Redraw();
 
   // A new width x height bitmap with `back` (if any) drawn stretched over it; null if GDI+ fails.
-  static GdipImagePtr Compose(Gdiplus::GpImage* back, int width, int height);
+  static win::GdipImage Compose(Gdiplus::GpImage* back, int width, int height);
 
   // Makes the composite, at its own size, the layered window's picture.
   static void Present(HWND window, Gdiplus::GpBitmap* composite);
@@ -37,12 +37,12 @@ class PngLayerWindow {
   static Gdiplus::GpImage* BackImage(HWND window);
 
   // True where the window shows nothing: the background's pixel under the screen point has alpha 0.
-  static bool IsTransparentAt(HWND window, POINT screen_point);
+  static bool IsTransparentAt(HWND window, POINT screenPoint);
 
   // Frees the window's background image; for the window's last message, so nothing outlives it.
   static void ReleaseBackImage(HWND window);
 
-  HWND window() const { return window_; }
+  HWND Handle() const { return window_; }
 
  private:
   HWND window_ = nullptr;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "com_ptr.h"
+#include "win_com.h"
 #include "shortcut.h"
 
 namespace {
@@ -50,11 +50,11 @@ TEST_F(ShellLinkFolder, SavedLinkPointsAtTheTargetAndShowsNormally) {
   ASSERT_TRUE(app::CreateShellLink(linkPath_, target));
   ASSERT_NE(GetFileAttributesA(linkPath_.c_str()), INVALID_FILE_ATTRIBUTES);
 
-  ComPtr<IShellLinkA> link;
+  win::ComPtr<IShellLinkA> link;
   ASSERT_HRESULT_SUCCEEDED(
-      CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.ReceiveVoid()));
-  ComPtr<IPersistFile> file;
-  ASSERT_HRESULT_SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.ReceiveVoid()));
+      CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()));
+  win::ComPtr<IPersistFile> file;
+  ASSERT_HRESULT_SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.PutVoid()));
   wchar_t widePath[MAX_PATH];
   MultiByteToWideChar(CP_ACP, 0, linkPath_.c_str(), -1, widePath, MAX_PATH);
   ASSERT_HRESULT_SUCCEEDED(file->Load(widePath, STGM_READ));

@@ -170,8 +170,8 @@ struct Rig {
   Engine& engine;
   FakeDevice device;
   OutputThread output;
-  bassengine::ScopedHandle tick{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  bassengine::ScopedHandle stopClock{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  win::Handle tick{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  win::Handle stopClock{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   std::thread clock;
   std::atomic<int> lostCalls{0};
   std::atomic<DWORD> stallAfterWrite{0};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "intro_window.h"
+#include "win_com.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ std::vector<double> TimeFrames(const std::function<void(int)>& step) {
 }
 
 // A memory stream holding a copy of the bytes, as DecodePng makes one.
-ComPtr<IStream> StreamOf(const void* bytes, size_t size) {
+win::ComPtr<IStream> StreamOf(const void* bytes, size_t size) {
   IStream* raw = nullptr;
   CreateStreamOnHGlobal(nullptr, TRUE, &raw);
-  ComPtr<IStream> stream(raw);
+  win::ComPtr<IStream> stream(raw);
   if (stream) {
     stream->Write(bytes, static_cast<ULONG>(size), nullptr);
     stream->Seek({}, STREAM_SEEK_SET, nullptr);
@@ -57,13 +58,13 @@ std::vector<BYTE> FlatPng(int width, int height) {
   std::vector<BYTE> bytes;
   Gdiplus::GpBitmap* raw = nullptr;
   if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &raw) != Gdiplus::Ok) return bytes;
-  GdipImagePtr bitmap(raw);
+  win::GdipImage bitmap(raw);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) gp::GdipBitmapSetPixel(raw, x, y, 0x80E02020);
   }
-  ComPtr<IStream> stream = StreamOf(nullptr, 0);
-  const CLSID png_encoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
-  if (!stream || gp::GdipSaveImageToStream(bitmap.get(), stream.get(), &png_encoder, nullptr) != Gdiplus::Ok) {
+  win::ComPtr<IStream> stream = StreamOf(nullptr, 0);
+  const CLSID pngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+  if (!stream || gp::GdipSaveImageToStream(bitmap.Get(), stream.Get(), &pngEncoder, nullptr) != Gdiplus::Ok) {
     return bytes;
   }
   STATSTG stat = {};
@@ -80,12 +81,12 @@ std::vector<double> TimeLoadOnly(const std::function<std::vector<BYTE>(int)>& pn
   for (int pass = 0; pass < 6; ++pass) {
     for (int k = 1; k <= 35; ++k) {
       std::vector<BYTE> bytes = png(k);
-      ComPtr<IStream> stream = StreamOf(bytes.data(), bytes.size());
+      win::ComPtr<IStream> stream = StreamOf(bytes.data(), bytes.size());
       Gdiplus::GpImage* raw = nullptr;
       double t0 = NowMs();
-      gp::GdipLoadImageFromStream(stream.get(), &raw);
+      gp::GdipLoadImageFromStream(stream.Get(), &raw);
       double t1 = NowMs();
-      GdipImagePtr image(raw);
+      win::GdipImage image(raw);
       if (pass > 0) ms.push_back(t1 - t0);
     }
   }
@@ -97,43 +98,43 @@ std::vector<double> TimeLoadOnly(const std::function<std::vector<BYTE>(int)>& pn
 int main() {
   PngLayerWindow::StartUp();
   const int w = IntroPlayer::kWidth, h = IntroPlayer::kHeight;
-  OwnedWindow window(CreateWindowExA(0, "STATIC", "bench", WS_POPUP | WS_VISIBLE, 100, 100, w, h, nullptr, nullptr,
+  win::Window window(CreateWindowExA(0, "STATIC", "bench", WS_POPUP | WS_VISIBLE, 100, 100, w, h, nullptr, nullptr,
                                      nullptr, nullptr));
   PngLayerWindow renderer;
-  renderer.Attach(window.get());
+  renderer.Attach(window.Get());
 
-  std::vector<double> decode_ms, present_ms, total_ms;
+  std::vector<double> decodeMs, presentMs, totalMs;
   for (int pass = 0; pass < 6; ++pass) {
     for (int k = 1; k <= 35; ++k) {
       FrameBytes frame = EmbeddedFrame(k);
       double t0 = NowMs();
-      GdipImagePtr image = PngLayerWindow::DecodePng(frame.data, frame.size);
+      win::GdipImage image = PngLayerWindow::DecodePng(frame.data, frame.size);
       double t1 = NowMs();
       renderer.SetBackImage(std::move(image));
       double t2 = NowMs();
       if (pass == 0) continue;  // warm-up
-      decode_ms.push_back(t1 - t0);
-      present_ms.push_back(t2 - t1);
-      total_ms.push_back(t2 - t0);
+      decodeMs.push_back(t1 - t0);
+      presentMs.push_back(t2 - t1);
+      totalMs.push_back(t2 - t0);
     }
   }
-  Report("decode", decode_ms);
-  Report("compose+present", present_ms);
-  Report("decode+present", total_ms);
+  Report("decode", decodeMs);
+  Report("compose+present", presentMs);
+  Report("decode+present", totalMs);
 
   // The path in its steps, on the frames' decoded images.
-  std::vector<GdipImagePtr> images;
+  std::vector<win::GdipImage> images;
   for (int k = 1; k <= 35; ++k) {
     FrameBytes frame = EmbeddedFrame(k);
     images.push_back(PngLayerWindow::DecodePng(frame.data, frame.size));
   }
-  std::vector<GdipImagePtr> composites(36);
+  std::vector<win::GdipImage> composites(36);
   std::printf("steps:\n");
   Report("  compose (new bitmap, draw)", TimeFrames([&](int k) {
-           composites[k] = PngLayerWindow::Compose(images[k - 1].get(), w, h);
+           composites[k] = PngLayerWindow::Compose(images[k - 1].Get(), w, h);
          }));
   Report("  present (DC, DIB, draw, ULW)", TimeFrames([&](int k) {
-           PngLayerWindow::Present(window.get(), static_cast<Gdiplus::GpBitmap*>(composites[k].get()));
+           PngLayerWindow::Present(window.Get(), static_cast<Gdiplus::GpBitmap*>(composites[k].Get()));
          }));
 
   // Platform calls alone: what no change of ours can make cheaper.
@@ -163,18 +164,18 @@ int main() {
     HGDIOBJ previous = SelectObject(dc, dib);
     Gdiplus::GpGraphics* graphics = nullptr;
     gp::GdipCreateFromHDC(dc, &graphics);
-    gp::GdipDrawImageRectI(graphics, composites[35].get(), 0, 0, w, h);
+    gp::GdipDrawImageRectI(graphics, composites[35].Get(), 0, 0, w, h);
     gp::GdipDeleteGraphics(graphics);
     SIZE extent = {w, h};
     POINT source = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     Report("  UpdateLayeredWindow", TimeFrames([&](int) {
-             UpdateLayeredWindow(window.get(), nullptr, nullptr, &extent, dc, &source, 0, &blend, ULW_ALPHA);
+             UpdateLayeredWindow(window.Get(), nullptr, nullptr, &extent, dc, &source, 0, &blend, ULW_ALPHA);
            }));
     SelectObject(dc, previous);
     DeleteObject(dib);
     DeleteDC(dc);
   }
-  PngLayerWindow::ReleaseBackImage(window.get());
+  PngLayerWindow::ReleaseBackImage(window.Get());
   return 0;
 }

@@ -12,7 +12,7 @@ using Action = IntroSequencer::Action;
 struct ChainRun {
   TimerPeriods periods;
   std::vector<int> frames;
-  std::vector<int> armed_after_tick;  // count of armed frame timers after each tick
+  std::vector<int> armedAfterTick;  // count of armed frame timers after each tick
 
   explicit ChainRun(int ticks) {
     periods.Apply(IntroSequencer::AtCreation());
@@ -24,7 +24,7 @@ struct ChainRun {
       frames.push_back(step.frame);
       periods.Apply(step.arm);
       periods.Apply(step.stop);
-      armed_after_tick.push_back(periods.ArmedFrameTimerCount());
+      armedAfterTick.push_back(periods.ArmedFrameTimerCount());
       if (periods.Period(fired) != 0) ADD_FAILURE() << "tick " << i << ": timer " << fired << " still armed";
     }
   }
@@ -46,7 +46,7 @@ TEST(IntroSequencer, ThreePassesShowEveryFrameInOrderAndWrap) {
   for (size_t i = 0; i < run.frames.size(); ++i) {
     int expected = static_cast<int>(i % 35) + 1;
     EXPECT_EQ(run.frames[i], expected) << "tick " << i;
-    EXPECT_EQ(run.armed_after_tick[i], 1) << "tick " << i << " (frame " << run.frames[i] << ")";
+    EXPECT_EQ(run.armedAfterTick[i], 1) << "tick " << i << " (frame " << run.frames[i] << ")";
   }
   EXPECT_EQ(run.periods.Period(37), 2300u) << "frame ticks never touch the end timer";
 }
@@ -58,9 +58,9 @@ TEST(IntroSequencer, EachFrameTickArmsTheNextAt50msThenStopsItself) {
     EXPECT_EQ(step.action, Action::kShowFrame) << "timer " << k;
     EXPECT_EQ(step.frame, k) << "timer " << k;
     EXPECT_EQ(step.arm.timer, next) << "timer " << k;
-    EXPECT_EQ(step.arm.period_ms, 50u) << "timer " << k;
+    EXPECT_EQ(step.arm.periodMs, 50u) << "timer " << k;
     EXPECT_EQ(step.stop.timer, k) << "timer " << k;
-    EXPECT_EQ(step.stop.period_ms, 0u) << "timer " << k;
+    EXPECT_EQ(step.stop.periodMs, 0u) << "timer " << k;
   }
 }
 

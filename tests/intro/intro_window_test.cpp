@@ -7,6 +7,7 @@
 
 #include "gdi_object_count.h"
 #include "intro_window.h"
+#include "win_com.h"
 #include "png_layer_window.h"
 
 namespace intro {
@@ -20,23 +21,23 @@ void StartGdiplusOnce() {
 }
 
 // A PNG of width x height: colour `top_left` in the top-left quarter, `rest` elsewhere.
-std::vector<BYTE> MakePng(int width, int height, Gdiplus::ARGB top_left, Gdiplus::ARGB rest) {
+std::vector<BYTE> MakePng(int width, int height, Gdiplus::ARGB topLeft, Gdiplus::ARGB rest) {
   std::vector<uint32_t> pixels(width * height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) pixels[y * width + x] = (x < width / 2 && y < height / 2) ? top_left : rest;
+    for (int x = 0; x < width; ++x) pixels[y * width + x] = (x < width / 2 && y < height / 2) ? topLeft : rest;
   }
   Gdiplus::GpBitmap* raw = nullptr;
   gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
                                 reinterpret_cast<BYTE*>(pixels.data()), &raw);
-  GdipImagePtr bitmap(raw);
-  IStream* raw_stream = nullptr;
-  CreateStreamOnHGlobal(nullptr, TRUE, &raw_stream);
-  ComPtr<IStream> stream(raw_stream);
-  const CLSID png_encoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+  win::GdipImage bitmap(raw);
+  IStream* rawStream = nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &rawStream);
+  win::ComPtr<IStream> stream(rawStream);
+  const CLSID pngEncoder = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
   std::vector<BYTE> bytes;
-  if (gp::GdipSaveImageToStream(bitmap.get(), stream.get(), &png_encoder, nullptr) != Gdiplus::Ok) return bytes;
+  if (gp::GdipSaveImageToStream(bitmap.Get(), stream.Get(), &pngEncoder, nullptr) != Gdiplus::Ok) return bytes;
   HGLOBAL block = nullptr;
-  GetHGlobalFromStream(stream.get(), &block);
+  GetHGlobalFromStream(stream.Get(), &block);
   STATSTG stat = {};
   stream->Stat(&stat, STATFLAG_NONAME);
   const BYTE* data = static_cast<const BYTE*>(GlobalLock(block));
@@ -74,17 +75,17 @@ uint32_t ScreenPixel(int x, int y) {
 class TestWindow {
  public:
   // Hidden windows are cheap: Wine waits up to 2 s when it takes a mapped window down without a window manager.
-  explicit TestWindow(DWORD ex_style = 0, bool visible = true, int width = IntroPlayer::kWidth,
+  explicit TestWindow(DWORD exStyle = 0, bool visible = true, int width = IntroPlayer::kWidth,
                       int height = IntroPlayer::kHeight)
-      : window_(CreateWindowExA(ex_style, "STATIC", "intro test", WS_POPUP | (visible ? WS_VISIBLE : 0), kLeft, kTop,
+      : window_(CreateWindowExA(exStyle, "STATIC", "intro test", WS_POPUP | (visible ? WS_VISIBLE : 0), kLeft, kTop,
                                 width, height, nullptr, nullptr, nullptr, nullptr)) {}
-  ~TestWindow() { PngLayerWindow::ReleaseBackImage(window_.get()); }
-  HWND get() const { return window_.get(); }
+  ~TestWindow() { PngLayerWindow::ReleaseBackImage(window_.Get()); }
+  HWND Get() const { return window_.Get(); }
   static constexpr int kLeft = 60;
   static constexpr int kTop = 40;
 
  private:
-  OwnedWindow window_;
+  win::Window window_;
 };
 
 const Gdiplus::ARGB kRed = 0xFFE02020, kGreen = 0xFF20C040, kBlue = 0xFF3040E0;
@@ -95,8 +96,8 @@ TEST(PngLayerWindowAttach, ExtendedStyleBecomesExactlyLayered) {
   for (size_t i = 0; i < sizeof(before) / sizeof(before[0]); ++i) {
     TestWindow window(before[i], false);
     PngLayerWindow renderer;
-    EXPECT_TRUE(renderer.Attach(window.get())) << "row " << i;
-    DWORD got = GetWindowLongA(window.get(), GWL_EXSTYLE);
+    EXPECT_TRUE(renderer.Attach(window.Get())) << "row " << i;
+    DWORD got = GetWindowLongA(window.Get(), GWL_EXSTYLE);
     EXPECT_EQ(got, static_cast<DWORD>(WS_EX_LAYERED))
         << "row " << i << ": ex style " << std::hex << before[i] << " became " << got;
   }
@@ -111,7 +112,7 @@ TEST(PngLayerWindowAttach, NotAWindowLeavesRendererDetached) {
   for (size_t i = 0; i < sizeof(handles) / sizeof(handles[0]); ++i) {
     PngLayerWindow renderer;
     EXPECT_FALSE(renderer.Attach(handles[i])) << "row " << i;
-    EXPECT_EQ(renderer.window(), nullptr) << "row " << i;
+    EXPECT_EQ(renderer.Handle(), nullptr) << "row " << i;
     EXPECT_FALSE(renderer.ShowPng(png.data(), png.size())) << "row " << i;
   }
 }
@@ -120,10 +121,10 @@ TEST(PngLayerWindowShow, FailedDecodeKeepsPreviousImageAndPicture) {
   StartGdiplusOnce();
   TestWindow window;
   PngLayerWindow renderer;
-  ASSERT_TRUE(renderer.Attach(window.get()));
+  ASSERT_TRUE(renderer.Attach(window.Get()));
   std::vector<BYTE> green = MakePng(495, 331, kGreen, kGreen);
   ASSERT_TRUE(renderer.ShowPng(green.data(), green.size()));
-  Gdiplus::GpImage* shown = PngLayerWindow::BackImage(window.get());
+  Gdiplus::GpImage* shown = PngLayerWindow::BackImage(window.Get());
   ASSERT_NE(shown, nullptr);
   const int px = TestWindow::kLeft + 200, py = TestWindow::kTop + 150;
   PumpUntil([&] { return ScreenPixel(px, py) == 0x20C040u; });
@@ -131,17 +132,17 @@ TEST(PngLayerWindowShow, FailedDecodeKeepsPreviousImageAndPicture) {
   ASSERT_EQ(picture, 0x20C040u) << "the green picture should be on screen";
 
   std::vector<BYTE> truncated(green.begin(), green.begin() + green.size() / 3);
-  std::vector<BYTE> not_png(4096, 0x5A);
-  std::vector<BYTE> header_only(green.begin(), green.begin() + 33);
-  const std::vector<BYTE>* bad[] = {&truncated, &not_png, &header_only};
+  std::vector<BYTE> notPng(4096, 0x5A);
+  std::vector<BYTE> headerOnly(green.begin(), green.begin() + 33);
+  const std::vector<BYTE>* bad[] = {&truncated, &notPng, &headerOnly};
   for (size_t i = 0; i < sizeof(bad) / sizeof(bad[0]); ++i) {
     EXPECT_FALSE(renderer.ShowPng(bad[i]->data(), bad[i]->size())) << "row " << i;
     PumpPending();
-    EXPECT_EQ(PngLayerWindow::BackImage(window.get()), shown) << "row " << i;
+    EXPECT_EQ(PngLayerWindow::BackImage(window.Get()), shown) << "row " << i;
     EXPECT_EQ(ScreenPixel(px, py), picture) << "row " << i;
   }
   EXPECT_FALSE(renderer.ShowPng(nullptr, 0));
-  EXPECT_EQ(PngLayerWindow::BackImage(window.get()), shown);
+  EXPECT_EQ(PngLayerWindow::BackImage(window.Get()), shown);
 }
 
 TEST(PngLayerWindowShow, ImageIsStretchedToTheWindowsOuterSize) {
@@ -153,31 +154,31 @@ TEST(PngLayerWindowShow, ImageIsStretchedToTheWindowsOuterSize) {
   const Case cases[] = {{100, 60}, {990, 662}, {495, 331}, {37, 500}};
   TestWindow window;
   PngLayerWindow renderer;
-  ASSERT_TRUE(renderer.Attach(window.get()));
+  ASSERT_TRUE(renderer.Attach(window.Get()));
   // Green between the cases, so each case's picture is known to have reached the screen.
   const std::vector<BYTE> green = MakePng(40, 40, kGreen, kGreen);
   for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
     RECT r;
-    GetWindowRect(window.get(), &r);
-    const POINT top_left_at = {r.left + 200, r.top + 130};
+    GetWindowRect(window.Get(), &r);
+    const POINT topLeftAt = {r.left + 200, r.top + 130};
     // Far enough from the edge that the stretch's soft border (the image blends with transparency there) is past.
-    const POINT bottom_right_at = {r.right - 25, r.bottom - 25};
-    auto shows = [&](uint32_t top_left, uint32_t bottom_right) {
-      return ScreenPixel(top_left_at.x, top_left_at.y) == top_left &&
-             ScreenPixel(bottom_right_at.x, bottom_right_at.y) == bottom_right;
+    const POINT bottomRightAt = {r.right - 25, r.bottom - 25};
+    auto shows = [&](uint32_t topLeft, uint32_t bottomRight) {
+      return ScreenPixel(topLeftAt.x, topLeftAt.y) == topLeft &&
+             ScreenPixel(bottomRightAt.x, bottomRightAt.y) == bottomRight;
     };
     ASSERT_TRUE(renderer.ShowPng(green.data(), green.size())) << "row " << i;
     ASSERT_TRUE(PumpUntil([&] { return shows(0x20C040u, 0x20C040u); })) << "row " << i << ": green never showed";
     std::vector<BYTE> png = MakePng(cases[i].width, cases[i].height, kBlue, kRed);
     ASSERT_TRUE(renderer.ShowPng(png.data(), png.size())) << "row " << i;
     PumpUntil([&] { return shows(0x3040E0u, 0xE02020u); });
-    GetWindowRect(window.get(), &r);
+    GetWindowRect(window.Get(), &r);
     EXPECT_EQ(r.right - r.left, IntroPlayer::kWidth) << "row " << i;
     EXPECT_EQ(r.bottom - r.top, IntroPlayer::kHeight) << "row " << i;
     EXPECT_EQ(r.left, TestWindow::kLeft) << "row " << i;
-    EXPECT_EQ(ScreenPixel(top_left_at.x, top_left_at.y), 0x3040E0u)
+    EXPECT_EQ(ScreenPixel(topLeftAt.x, topLeftAt.y), 0x3040E0u)
         << "row " << i << " (" << cases[i].width << "x" << cases[i].height << ")";
-    EXPECT_EQ(ScreenPixel(bottom_right_at.x, bottom_right_at.y), 0xE02020u)
+    EXPECT_EQ(ScreenPixel(bottomRightAt.x, bottomRightAt.y), 0xE02020u)
         << "row " << i << " (" << cases[i].width << "x" << cases[i].height << ")";
   }
 }
@@ -207,16 +208,16 @@ TEST(PngLayerWindowCompose, TransparentPixelsOfTheImageStayTransparent) {
   // would show red where the next image is transparent.
   std::vector<BYTE> opaque = MakePng(w, h, kRed, kRed);
   for (int i = 0; i < 3; ++i) {
-    GdipImagePtr image = PngLayerWindow::DecodePng(opaque.data(), opaque.size());
-    ASSERT_NE(image, nullptr);
-    GdipImagePtr composite = PngLayerWindow::Compose(image.get(), w, h);
-    ASSERT_NE(composite, nullptr);
-    EXPECT_EQ(PixelsWithOtherAlpha(composite.get(), 0, 0, w, h, 0xFF), 0) << "opaque composite " << i;
+    win::GdipImage image = PngLayerWindow::DecodePng(opaque.data(), opaque.size());
+    ASSERT_TRUE(image);
+    win::GdipImage composite = PngLayerWindow::Compose(image.Get(), w, h);
+    ASSERT_TRUE(composite);
+    EXPECT_EQ(PixelsWithOtherAlpha(composite.Get(), 0, 0, w, h, 0xFF), 0) << "opaque composite " << i;
   }
 
-  GdipImagePtr empty = PngLayerWindow::Compose(nullptr, w, h);
-  ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(PixelsWithOtherAlpha(empty.get(), 0, 0, w, h, 0), 0) << "a composite with no image is not all clear";
+  win::GdipImage empty = PngLayerWindow::Compose(nullptr, w, h);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(PixelsWithOtherAlpha(empty.Get(), 0, 0, w, h, 0), 0) << "a composite with no image is not all clear";
 
   // Top-left quarter fully transparent, the rest opaque green; drawn 1:1 (as the intro's frames are) and stretched.
   struct Case {
@@ -225,16 +226,16 @@ TEST(PngLayerWindowCompose, TransparentPixelsOfTheImageStayTransparent) {
   const Case cases[] = {{w, h}, {100, 60}};
   for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
     std::vector<BYTE> png = MakePng(cases[i].width, cases[i].height, 0x00000000, kGreen);
-    GdipImagePtr image = PngLayerWindow::DecodePng(png.data(), png.size());
-    ASSERT_NE(image, nullptr) << "row " << i;
-    GdipImagePtr composite = PngLayerWindow::Compose(image.get(), w, h);
-    ASSERT_NE(composite, nullptr) << "row " << i;
+    win::GdipImage image = PngLayerWindow::DecodePng(png.data(), png.size());
+    ASSERT_TRUE(image) << "row " << i;
+    win::GdipImage composite = PngLayerWindow::Compose(image.Get(), w, h);
+    ASSERT_TRUE(composite) << "row " << i;
     // Clear of the blended seam where the quarter meets the green, and of the stretch's soft outer border.
-    EXPECT_EQ(PixelsWithOtherAlpha(composite.get(), 0, 0, w / 2 - 12, h / 2 - 12, 0), 0) << "row " << i;
-    EXPECT_EQ(PixelsWithOtherAlpha(composite.get(), w / 2 + 12, h / 2 + 12, w - 25, h - 25, 0xFF), 0)
+    EXPECT_EQ(PixelsWithOtherAlpha(composite.Get(), 0, 0, w / 2 - 12, h / 2 - 12, 0), 0) << "row " << i;
+    EXPECT_EQ(PixelsWithOtherAlpha(composite.Get(), w / 2 + 12, h / 2 + 12, w - 25, h - 25, 0xFF), 0)
         << "row " << i;
     Gdiplus::ARGB green = 0;
-    gp::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(composite.get()), w * 3 / 4, h * 3 / 4, &green);
+    gp::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(composite.Get()), w * 3 / 4, h * 3 / 4, &green);
     EXPECT_EQ(green, kGreen) << "row " << i;
   }
 }
@@ -259,25 +260,25 @@ TEST(PngLayerWindowShow, ThousandFramesHoldOneImageAtATime) {
   StartGdiplusOnce();
   TestWindow window(0, true, 160, 100);  // small, so a thousand presents stay quick
   PngLayerWindow renderer;
-  ASSERT_TRUE(renderer.Attach(window.get()));
+  ASSERT_TRUE(renderer.Attach(window.Get()));
   // Two window-sized pictures in turn: every frame replaces a different image.
   const std::vector<BYTE> pictures[] = {MakePng(160, 100, kRed, kGreen), MakePng(160, 100, kBlue, kRed)};
   auto show = [&](int i) { return renderer.ShowPng(pictures[i % 2].data(), pictures[i % 2].size()); };
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(show(i)) << "warm-up " << i;  // GDI+ caches settle first
   HANDLE self = GetCurrentProcess();
-  DWORD gdi_before = gdi_count::ObjectsInUse();
-  DWORD user_before = GetGuiResources(self, GR_USEROBJECTS);
-  size_t memory_before = HeapBytesInUse();
+  DWORD gdiBefore = gdi_count::ObjectsInUse();
+  DWORD userBefore = GetGuiResources(self, GR_USEROBJECTS);
+  size_t memoryBefore = HeapBytesInUse();
   int failures = 0;
   for (int i = 0; i < 1000; ++i) failures += !show(i);
   EXPECT_EQ(failures, 0);
-  DWORD gdi_after = gdi_count::ObjectsInUse();
-  EXPECT_LE(gdi_after, gdi_before + 2) << "GDI objects " << gdi_before << " -> " << gdi_after;
-  EXPECT_LE(GetGuiResources(self, GR_USEROBJECTS), user_before + 2);
+  DWORD gdiAfter = gdi_count::ObjectsInUse();
+  EXPECT_LE(gdiAfter, gdiBefore + 2) << "GDI objects " << gdiBefore << " -> " << gdiAfter;
+  EXPECT_LE(GetGuiResources(self, GR_USEROBJECTS), userBefore + 2);
   // One leaked 160x100 image is 62 KB; a thousand would be 60 MB.
-  size_t memory_after = HeapBytesInUse();
-  EXPECT_LT(memory_after, memory_before + 8 * 1024 * 1024)
-      << "heap bytes in use " << memory_before << " -> " << memory_after;
+  size_t memoryAfter = HeapBytesInUse();
+  EXPECT_LT(memoryAfter, memoryBefore + 8 * 1024 * 1024)
+      << "heap bytes in use " << memoryBefore << " -> " << memoryAfter;
 }
 
 // Follows a whole intro run from inside the process.
@@ -287,64 +288,64 @@ class RunRecorder : public IntroObserver {
     int frame;
     bool shown;
     int armed;
-    unsigned fired_period;
-    Gdiplus::GpImage* back_image;
+    unsigned firedPeriod;
+    Gdiplus::GpImage* backImage;
   };
   HWND window = nullptr;
   HWND owner = nullptr;
-  RECT created_rect = {};
-  LONGLONG created_at = 0, ended_at = 0;
+  RECT createdRect = {};
+  LONGLONG createdAt = 0, endedAt = 0;
   std::vector<Tick> ticks;
   HWND second = nullptr;
-  bool second_visible = true;
-  RECT second_rect = {};
-  HWND second_parent = nullptr;
-  RECT rect_at_end = {};
-  DWORD ex_style_at_end = 0, style_at_end = 0;
-  int drag_at_frame = 0;   // 0: no drag
-  int close_at_frame = 0;  // 0: no close request
+  bool secondVisible = true;
+  RECT secondRect = {};
+  HWND secondParent = nullptr;
+  RECT rectAtEnd = {};
+  DWORD exStyleAtEnd = 0, styleAtEnd = 0;
+  int dragAtFrame = 0;   // 0: no drag
+  int closeAtFrame = 0;  // 0: no close request
   // The end timer starts over after each tick until this many ticks were seen, so a run that needs them
   // waits for them however slowly the machine runs; 0 leaves the end to its own time.
-  size_t end_after_ticks = 0;
-  bool visible_at_end = false;
-  POINT drag_by = {40, 30};
+  size_t endAfterTicks = 0;
+  bool visibleAtEnd = false;
+  POINT dragBy = {40, 30};
 
   void Created(HWND w) override {
     window = w;
-    created_at = Now();
+    createdAt = Now();
     owner = GetWindow(w, GW_OWNER);
-    GetWindowRect(w, &created_rect);
+    GetWindowRect(w, &createdRect);
   }
   void FrameTicked(int timer, bool shown, const TimerPeriods& periods) override {
     ticks.push_back({timer, shown, periods.ArmedFrameTimerCount(), periods.Period(timer),
                      PngLayerWindow::BackImage(window)});
-    if (ticks.size() < end_after_ticks) {
+    if (ticks.size() < endAfterTicks) {
       SetTimer(window, IntroSequencer::kEndTimer, IntroSequencer::kEndPeriodMs, nullptr);
     }
-    if (timer == drag_at_frame && ticks.size() < 35) Drag();
-    if (timer == close_at_frame && ticks.size() < 35) {
+    if (timer == dragAtFrame && ticks.size() < 35) Drag();
+    if (timer == closeAtFrame && ticks.size() < 35) {
       // What Esc, Alt+F4 and a close request would send: none of them may end the intro early.
       PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
       PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       PostMessageA(window, WM_CLOSE, 0, 0);
     }
   }
-  void Ending(HWND second_window) override {
-    ended_at = Now();
-    second = second_window;
-    second_visible = IsWindowVisible(second_window);
-    GetWindowRect(second_window, &second_rect);
-    second_parent = GetAncestor(second_window, GA_PARENT) == GetDesktopWindow() ? nullptr : GetParent(second_window);
-    if (!second_parent) second_parent = GetWindow(second_window, GW_OWNER);
-    GetWindowRect(window, &rect_at_end);
-    ex_style_at_end = GetWindowLongA(window, GWL_EXSTYLE);
-    visible_at_end = IsWindowVisible(window);
-    style_at_end = GetWindowLongA(window, GWL_STYLE);
+  void Ending(HWND secondWindow) override {
+    endedAt = Now();
+    second = secondWindow;
+    secondVisible = IsWindowVisible(secondWindow);
+    GetWindowRect(secondWindow, &secondRect);
+    secondParent = GetAncestor(secondWindow, GA_PARENT) == GetDesktopWindow() ? nullptr : GetParent(secondWindow);
+    if (!secondParent) secondParent = GetWindow(secondWindow, GW_OWNER);
+    GetWindowRect(window, &rectAtEnd);
+    exStyleAtEnd = GetWindowLongA(window, GWL_EXSTYLE);
+    visibleAtEnd = IsWindowVisible(window);
+    styleAtEnd = GetWindowLongA(window, GWL_STYLE);
   }
   double ElapsedMs() const {
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
-    return (ended_at - created_at) * 1000.0 / f.QuadPart;
+    return (endedAt - createdAt) * 1000.0 / f.QuadPart;
   }
 
  private:
@@ -367,14 +368,14 @@ class RunRecorder : public IntroObserver {
       in.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | flags;
       inputs.push_back(in);
     };
-    auto drag_from = [&](POINT from) {
+    auto dragFrom = [&](POINT from) {
       add(from.x, from.y, 0);
       add(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
-      for (int step = 1; step <= 4; ++step) add(from.x + drag_by.x * step / 4, from.y + drag_by.y * step / 4, 0);
-      add(from.x + drag_by.x, from.y + drag_by.y, MOUSEEVENTF_LEFTUP);
+      for (int step = 1; step <= 4; ++step) add(from.x + dragBy.x * step / 4, from.y + dragBy.y * step / 4, 0);
+      add(from.x + dragBy.x, from.y + dragBy.y, MOUSEEVENTF_LEFTUP);
     };
-    drag_from({r.left + 3, r.top + 3});
-    drag_from({(r.left + r.right) / 2, (r.top + r.bottom) / 2 - 40});
+    dragFrom({r.left + 3, r.top + 3});
+    dragFrom({(r.left + r.right) / 2, (r.top + r.bottom) / 2 - 40});
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   }
 };
@@ -397,7 +398,7 @@ TEST(IntroPlayerRun, ChainTimingPlacementAndEnd) {
   RunIntro(&run, EmbeddedFrame);
 
   // Ends 2300 ms after creation (Wine's timers are coarse: generous bounds).
-  ASSERT_NE(run.ended_at, 0) << "the end timer never fired";
+  ASSERT_NE(run.endedAt, 0) << "the end timer never fired";
   double elapsed = run.ElapsedMs();
   EXPECT_GE(elapsed, 2000.0);
   EXPECT_LE(elapsed, 4000.0);
@@ -410,41 +411,41 @@ TEST(IntroPlayerRun, ChainTimingPlacementAndEnd) {
     EXPECT_EQ(t.frame, expected) << "tick " << i;
     EXPECT_TRUE(t.shown) << "tick " << i << " frame " << t.frame;
     EXPECT_EQ(t.armed, 1) << "tick " << i << " frame " << t.frame;
-    EXPECT_EQ(t.fired_period, 0u) << "tick " << i << " frame " << t.frame;
+    EXPECT_EQ(t.firedPeriod, 0u) << "tick " << i << " frame " << t.frame;
   }
 
   // Centred on the primary screen, borderless, layered only, owned by a hidden window (so not in the taskbar).
   int left = (GetSystemMetrics(SM_CXSCREEN) - 495) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - 331) / 2;
-  EXPECT_EQ(run.created_rect.left, left);
-  EXPECT_EQ(run.created_rect.top, top);
-  EXPECT_EQ(run.created_rect.right, left + 495);
-  EXPECT_EQ(run.created_rect.bottom, top + 331);
+  EXPECT_EQ(run.createdRect.left, left);
+  EXPECT_EQ(run.createdRect.top, top);
+  EXPECT_EQ(run.createdRect.right, left + 495);
+  EXPECT_EQ(run.createdRect.bottom, top + 331);
   ASSERT_NE(run.owner, nullptr);
   EXPECT_FALSE(IsWindowVisible(run.owner));
-  EXPECT_EQ(run.ex_style_at_end, static_cast<DWORD>(WS_EX_LAYERED));
-  EXPECT_EQ(run.style_at_end & (WS_CAPTION | WS_THICKFRAME | WS_BORDER), 0u);
+  EXPECT_EQ(run.exStyleAtEnd, static_cast<DWORD>(WS_EX_LAYERED));
+  EXPECT_EQ(run.styleAtEnd & (WS_CAPTION | WS_THICKFRAME | WS_BORDER), 0u);
 
   // The end loads SecondWindow hidden, with no parent.
   ASSERT_NE(run.second, nullptr);
-  EXPECT_FALSE(run.second_visible);
-  EXPECT_EQ(run.second_parent, nullptr) << "SecondWindow has neither parent nor owner";
-  EXPECT_EQ(run.second_rect.right - run.second_rect.left, 306);
-  EXPECT_EQ(run.second_rect.bottom - run.second_rect.top, 181);
+  EXPECT_FALSE(run.secondVisible);
+  EXPECT_EQ(run.secondParent, nullptr) << "SecondWindow has neither parent nor owner";
+  EXPECT_EQ(run.secondRect.right - run.secondRect.left, 306);
+  EXPECT_EQ(run.secondRect.bottom - run.secondRect.top, 181);
 }
 
 TEST(IntroPlayerRun, ChainWrapsFrom35To1OnTheWindowsTimers) {
   // Frames that fail to decode cost no drawing time, so 35 ticks of 50 ms fit well inside the 2.3 s.
   const std::vector<BYTE> garbage(64, 0x11);
   RunRecorder run;
-  run.end_after_ticks = 37;
+  run.endAfterTicks = 37;
   RunIntro(&run, [&](int) { return FrameBytes{garbage.data(), garbage.size()}; });
-  ASSERT_NE(run.ended_at, 0) << "the end timer never fired";
+  ASSERT_NE(run.endedAt, 0) << "the end timer never fired";
   ASSERT_GE(run.ticks.size(), 37u);
   for (size_t i = 0; i < run.ticks.size(); ++i) {
     int expected = static_cast<int>(i % 35) + 1;
     EXPECT_EQ(run.ticks[i].frame, expected) << "tick " << i;
     EXPECT_EQ(run.ticks[i].armed, 1) << "tick " << i;
-    EXPECT_EQ(run.ticks[i].fired_period, 0u) << "tick " << i;
+    EXPECT_EQ(run.ticks[i].firedPeriod, 0u) << "tick " << i;
   }
 }
 
@@ -453,30 +454,30 @@ TEST(IntroPlayerRun, ChainWrapsFrom35To1OnTheWindowsTimers) {
 TEST(IntroPlayerRun, DragCloseRequestsAndABrokenFrame) {
   const std::vector<BYTE> garbage(2048, 0xC3);
   RunRecorder run;
-  run.close_at_frame = 2;
-  run.drag_at_frame = 3;
-  run.end_after_ticks = 7;
+  run.closeAtFrame = 2;
+  run.dragAtFrame = 3;
+  run.endAfterTicks = 7;
   RunIntro(&run, [&](int frame) {
     if (frame == 5) return FrameBytes{garbage.data(), garbage.size()};
     return EmbeddedFrame(frame);
   });
-  ASSERT_NE(run.ended_at, 0);
-  EXPECT_TRUE(run.visible_at_end) << "a close request ended the intro early";
+  ASSERT_NE(run.endedAt, 0);
+  EXPECT_TRUE(run.visibleAtEnd) << "a close request ended the intro early";
   EXPECT_GE(run.ElapsedMs(), 2000.0);
   // Moved once: by the press on the emblem, not by the one on the transparent corner.
-  EXPECT_EQ(run.rect_at_end.left, run.created_rect.left + run.drag_by.x);
-  EXPECT_EQ(run.rect_at_end.top, run.created_rect.top + run.drag_by.y);
-  EXPECT_EQ(run.rect_at_end.right - run.rect_at_end.left, 495);
-  EXPECT_EQ(run.rect_at_end.bottom - run.rect_at_end.top, 331);
+  EXPECT_EQ(run.rectAtEnd.left, run.createdRect.left + run.dragBy.x);
+  EXPECT_EQ(run.rectAtEnd.top, run.createdRect.top + run.dragBy.y);
+  EXPECT_EQ(run.rectAtEnd.right - run.rectAtEnd.left, 495);
+  EXPECT_EQ(run.rectAtEnd.bottom - run.rectAtEnd.top, 331);
 
   ASSERT_GE(run.ticks.size(), 7u);
   EXPECT_EQ(run.ticks[4].frame, 5);
   EXPECT_FALSE(run.ticks[4].shown);
-  EXPECT_EQ(run.ticks[4].back_image, run.ticks[3].back_image) << "frame 4's image stays after frame 5 failed";
+  EXPECT_EQ(run.ticks[4].backImage, run.ticks[3].backImage) << "frame 4's image stays after frame 5 failed";
   EXPECT_EQ(run.ticks[4].armed, 1);
   EXPECT_EQ(run.ticks[5].frame, 6);
   EXPECT_TRUE(run.ticks[5].shown);
-  EXPECT_NE(run.ticks[5].back_image, run.ticks[3].back_image);
+  EXPECT_NE(run.ticks[5].backImage, run.ticks[3].backImage);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bass_api.h"
+#include "win_com.h"
 #include "win_handles.h"
 
 namespace {
@@ -146,22 +147,21 @@ int Idle(const char* clip, int seconds) {
 // The reference: shared-mode WASAPI on the default output, event driven, a 100 ms buffer kept full
 // of a quiet tone. Counts, as the library does, the periods that find the buffer empty.
 int ReferencePlayer(int seconds) {
-  using namespace bassengine;
-  ComScope com;
-  ComPtr<IMMDeviceEnumerator> enumerator;
-  ComPtr<IMMDevice> device;
-  ComPtr<IAudioClient> client;
-  ComPtr<IAudioRenderClient> render;
-  ScopedCoTaskMem mixFormat;
-  ScopedHandle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  win::ComScope com;
+  win::ComPtr<IMMDeviceEnumerator> enumerator;
+  win::ComPtr<IMMDevice> device;
+  win::ComPtr<IAudioClient> client;
+  win::ComPtr<IAudioRenderClient> render;
+  win::CoTaskMem<WAVEFORMATEX> mixFormat;
+  win::Handle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   UINT32 buffer = 0;
   if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                               enumerator.PutVoid())) ||
       FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put())) ||
       FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.PutVoid())) ||
-      FAILED(client->GetMixFormat(mixFormat.Put<WAVEFORMATEX>())))
+      FAILED(client->GetMixFormat(mixFormat.Put())))
     return std::printf("reference player: no device\n"), 1;
-  const WAVEFORMATEX* mix = mixFormat.As<WAVEFORMATEX>();
+  const WAVEFORMATEX* mix = mixFormat.Get();
   if (mix->wBitsPerSample != 32) return std::printf("reference player: mix format not 32-bit float\n"), 1;
   if (FAILED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 1000000, 0, mix,
                                 nullptr)) ||
