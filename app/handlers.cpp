@@ -41,6 +41,46 @@ std::string CaptionOf(HWND control) {
   return text;
 }
 
+// The playing mark follows the clip of a button: it shows on the button when the clip starts,
+// and a timer fills it as the clip plays and takes it away once the clip is over. The timer runs
+// only while a button's clip sounds. Without a mark holder (before the process objects are built,
+// after they are released) there is no mark.
+constexpr UINT_PTR kMarkTimerId = 0x4D41;
+constexpr UINT kMarkTickMs = 30;
+
+void ShowPlayingMark() {
+  skin::MarkHolder<HWND>& holder = *Process().playingMark;
+  if (holder.Held() && !audio::ClipSounding(Engine())) holder.ClipOver();
+  HWND button = holder.Holder();
+  Process().windowSkin->ShowPlayingMark(button, button ? audio::ClipPlayedFraction(Engine()) : 0.0);
+  if (!button) KillTimer(TheMainWindow().Handle(), kMarkTimerId);
+}
+
+void CALLBACK OnMarkTimerTicked(HWND, UINT, UINT_PTR, DWORD) {
+  if (Process().playingMark) ShowPlayingMark();
+}
+
+// A clip was started from a button (nullptr: from none); the mark moves with it.
+void MarkClipStarted(HWND from) {
+  if (!Process().playingMark) return;
+  Process().playingMark->ClipStarted(from, audio::CurrentStream() != 0);
+  ShowPlayingMark();
+  if (Process().playingMark->Held()) SetTimer(TheMainWindow().Handle(), kMarkTimerId, kMarkTickMs, OnMarkTimerTicked);
+}
+
+// Every clip starts here, from a button or from none.
+void PlayClipOf(HWND button, const std::string& path) {
+  audio::PlayClip(Engine(), path, SliderPosition());
+  MarkClipStarted(button);
+}
+
+// The clip was stopped, or went with the library (a change of output, the close).
+void MarkClipOver() {
+  if (!Process().playingMark) return;
+  Process().playingMark->ClipOver();
+  ShowPlayingMark();
+}
+
 // Handlers, named for the control and the event they handle.
 
 void OnEffectButtonClicked(HWND sender, int) {
@@ -57,11 +97,20 @@ void OnHotkeyLabelNotified(HWND, int id) {
   if (hotkeys::IsIssuedId(id)) hotkeys::DispatchHotkey(Host(), id);
 }
 
-void OnCustomSlotClicked(HWND sender, int) { custom::PlayCustomSlot(Host(), sender); }
+void OnCustomSlotClicked(HWND sender, int) {
+  // The slot plays its file through the host's PlayClip, which cannot tell which slot asked: a new
+  // stream after the call is this slot's clip. (A slot whose file is gone plays nothing, and the
+  // clip before sounds on with its mark.)
+  const audio::StreamHandle before = audio::CurrentStream();
+  custom::PlayCustomSlot(Host(), sender);
+  if (audio::CurrentStream() != before) MarkClipStarted(sender);
+}
 
 void OnCustomSlotRightButtonDown(HWND sender, int) { custom::AssignCustomSlot(Host(), sender); }
 
 void OnOutputListSelectionChanged(HWND sender, int) {
+  // The library is released and opened again whatever the outcome: the clip goes with it.
+  MarkClipOver();
   audio::OnOutputSelectionChanged(Engine(), sender, SettingsPath());
 }
 
@@ -129,11 +178,14 @@ void MainWindowHost::PlayEffectButton(HWND button) { app::PlayEffectButton(butto
 void MainWindowHost::StopClip() { app::StopClip(); }
 void MainWindowHost::PlayClip(const std::string& path) { app::PlayClip(path); }
 
-void PlayEffectButton(HWND button) { PlayClip(audio::EffectClipPath(ProgramFolder(), CaptionOf(button))); }
+void PlayEffectButton(HWND button) { PlayClipOf(button, audio::EffectClipPath(ProgramFolder(), CaptionOf(button))); }
 
-void PlayClip(const std::string& path) { audio::PlayClip(Engine(), path, SliderPosition()); }
+void PlayClip(const std::string& path) { PlayClipOf(nullptr, path); }
 
-void StopClip() { audio::StopClip(Engine()); }
+void StopClip() {
+  audio::StopClip(Engine());
+  MarkClipOver();
+}
 
 void MainWindowCreated() {
   MainWindow& window = TheMainWindow();
@@ -157,6 +209,7 @@ void MainWindowCreated() {
 }
 
 void MainWindowCloseRequested() {
+  MarkClipOver();
   audio::AudioEngine& engine = Engine();
   engine.FreeStream(audio::CurrentStream());
   engine.Free();

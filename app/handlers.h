@@ -13,7 +13,8 @@ void MainWindowCloseRequested();
 // The page strip's item callback (1-based item).
 void SelectEffectPage(int item);
 
-// Playback as every route uses it: an effect button's clip, any file, stop.
+// Playback as every route uses it: an effect button's clip, any file, stop. Each moves the playing
+// mark: to the effect button, to no button for a file, away on stop.
 void PlayEffectButton(HWND button);
 void PlayClip(const std::string& path);
 void StopClip();

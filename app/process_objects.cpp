@@ -27,6 +27,7 @@ void BuildProcessObjects() {
   objects.skinScratch = std::make_unique<skin::SkinScratch>();
   objects.capturedHotkey = std::make_unique<hotkeys::CapturedHotkey>();
   objects.hotkeyEntry = std::make_unique<hotkeys::HotkeyEntry>();
+  objects.playingMark = std::make_unique<skin::MarkHolder<HWND>>();
 }
 
 void ReleaseGlobals() {
@@ -38,6 +39,7 @@ void ReleaseGlobals() {
   objects.skinScratch.reset();
   objects.capturedHotkey.reset();
   objects.hotkeyEntry.reset();
+  objects.playingMark.reset();
 }
 
 std::string ExecutableFolder() {

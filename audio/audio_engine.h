@@ -14,6 +14,11 @@ using StreamHandle = DWORD;  // 0: no stream
 constexpr DWORD kAttribVolume = 2;
 constexpr DWORD kPosByte = 0;
 constexpr DWORD kDataFft256 = 0x80000000;
+// IsActive: a stream that is playing, or playing but waiting for more of a download.
+constexpr DWORD kActivePlaying = 1;
+constexpr DWORD kActiveStalled = 2;
+// GetPosition and GetLength on failure, and GetLength while the length is not known.
+constexpr uint64_t kNoPosition = ~uint64_t{0};
 
 // Where bass.dll is sought first (set once at start, before any library call) and the folder of
 // the executable, searched second.

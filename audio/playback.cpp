@@ -30,4 +30,23 @@ void ApplyVolume(AudioEngine& engine, int sliderPosition) {
   engine.SetVolume(currentStream, VolumeLevel(sliderPosition));
 }
 
+double PlayedFraction(uint64_t position, uint64_t length) {
+  if (position == kNoPosition || length == kNoPosition || length == 0) return 0.0;
+  if (position >= length) return 1.0;
+  return static_cast<double>(position) / static_cast<double>(length);
+}
+
+// No clip yet (or the last one did not open): nothing to ask the library.
+bool ClipSounding(AudioEngine& engine) {
+  if (!currentStream) return false;
+  const DWORD activity = engine.IsActive(currentStream);
+  return activity == kActivePlaying || activity == kActiveStalled;
+}
+
+double ClipPlayedFraction(AudioEngine& engine) {
+  if (!currentStream) return 0.0;
+  const uint64_t position = engine.GetPosition(currentStream);  // asked first: it moves, the length does not
+  return PlayedFraction(position, engine.GetLength(currentStream));
+}
+
 }  // namespace audio

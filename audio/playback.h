@@ -1,6 +1,7 @@
 // One clip at a time: starting a clip releases the one before, so a new clip cuts the last one
 // off. The clip's stream is CurrentStream, the one owner of the current clip for the whole run.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "audio_engine.h"
@@ -25,5 +26,13 @@ void PlayClip(AudioEngine& engine, const std::string& path, int sliderPosition);
 void StopClip(AudioEngine& engine);
 // The slider moved: the sounding clip takes the new level.
 void ApplyVolume(AudioEngine& engine, int sliderPosition);
+
+// The share of a clip played, from the library's byte position and length: 0 when either is
+// unknown (kNoPosition, as the library answers a failure) or the clip is empty, 1 at or past the end.
+double PlayedFraction(uint64_t position, uint64_t length);
+// Whether the current clip sounds: playing, or waiting for more of its download.
+bool ClipSounding(AudioEngine& engine);
+// The share of the current clip played so far.
+double ClipPlayedFraction(AudioEngine& engine);
 
 }  // namespace audio

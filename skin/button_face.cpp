@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gdiplus_session.h"
+#include "playing_mark.h"
 #include "skin.h"
 
 namespace skin {
@@ -154,6 +155,16 @@ void DrawButtonFace(HDC dc, const RECT& rect, const ButtonLook& look, const char
   RECT textBox = rect;
   if (look.pressed) OffsetRect(&textBox, 1, 1);
   DrawCentredCaption(dc, textBox, caption, PaletteFor(look).text, fonts);
+}
+
+void DrawPlayingMark(HDC dc, const RECT& rect, double fraction) {
+  const MarkBar bar = MarkBarOf(rect.right - rect.left, rect.bottom - rect.top, fraction);
+  const RECT filled{rect.left + bar.left, rect.top + bar.top, rect.left + bar.fillRight, rect.top + bar.bottom};
+  const RECT rest{filled.right, filled.top, rect.left + bar.right, filled.bottom};
+  BlendColour(dc, rest, kAccentColour, 80);
+  if (IsRectEmpty(&filled)) return;
+  Brush accent(CreateSolidBrush(kAccentColour));
+  FillRect(dc, &filled, accent.Get());
 }
 
 // The face is painted by GDI+ onto a black and onto a white surface like the ones buttons are

@@ -65,6 +65,10 @@ class FaceCache {
 void DrawButtonFace(HDC dc, const RECT& rect, const ButtonLook& look, const char* caption,
                     const CaptionFonts& fonts, FaceCache& faces);
 
+// Draws the playing mark over a button face drawn at rect: the bar along its bottom edge, filled
+// to fraction in the accent colour, the rest of it a faint trace of that colour.
+void DrawPlayingMark(HDC dc, const RECT& rect, double fraction);
+
 // Draws text centred in rect on one line, in the fitted font, transparent background.
 void DrawCentredCaption(HDC dc, const RECT& rect, const char* text, COLORREF colour,
                         const CaptionFonts& fonts);

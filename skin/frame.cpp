@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gdiplus_session.h"
+#include "playing_mark.h"
 #include "skin.h"
 
 namespace skin {
@@ -193,6 +194,10 @@ void Frame::Undress(HWND child) {
                 labels_.end());
   const auto button = std::find_if(buttons_.begin(), buttons_.end(),
                                    [child](const Button& dressed) { return dressed.window == child; });
+  if (child == markButton_) {
+    markButton_ = nullptr;
+    markFillRight_ = -1;
+  }
   if (button != buttons_.end()) {
     buttons_.erase(button);
     const LONG style = GetWindowLongA(child, GWL_STYLE);
@@ -252,6 +257,35 @@ void Frame::EnsureBackdrop() const {
   FrameRect(dc, &client, edge.Get());
 
   backdropBrush_.Reset(CreatePatternBrush(backdrop_.Get()));
+}
+
+namespace {
+
+// A button's bar area, repainted when the mark comes, goes or fills further.
+void InvalidateMarkBar(HWND button) {
+  RECT client{};
+  GetClientRect(button, &client);
+  const MarkBar bar = MarkBarOf(client.right, client.bottom, 0);
+  const RECT area{bar.left, bar.top, bar.right, bar.bottom};
+  InvalidateRect(button, &area, FALSE);
+}
+
+}  // namespace
+
+void Frame::SetPlayingMark(HWND button, double fraction) {
+  if (button && (!IsWindow(button) || GetParent(button) != window_)) button = nullptr;
+  RECT client{};
+  if (button) GetClientRect(button, &client);
+  const int fillRight = button ? MarkBarOf(client.right, client.bottom, fraction).fillRight : -1;
+  if (button == markButton_ && fillRight == markFillRight_) {
+    markFraction_ = fraction;
+    return;
+  }
+  if (markButton_ && markButton_ != button && IsWindow(markButton_)) InvalidateMarkBar(markButton_);
+  markButton_ = button;
+  markFraction_ = fraction;
+  markFillRight_ = fillRight;
+  if (button) InvalidateMarkBar(button);
 }
 
 void Frame::PaintBackdropUnder(HWND child, HDC dc) const {
@@ -408,6 +442,7 @@ bool Frame::OnDrawItem(const DRAWITEMSTRUCT& item) {
   look.disabled = (item.itemState & ODS_DISABLED) != 0;
   const RECT face{0, 0, width, height};
   DrawButtonFace(canvas.Dc(), face, look, WindowText(item.hwndItem).c_str(), fonts_, faces_);
+  if (item.hwndItem == markButton_) DrawPlayingMark(canvas.Dc(), face, markFraction_);
   BitBlt(item.hDC, rect.left, rect.top, width, height, canvas.Dc(), 0, 0, SRCCOPY);
   return true;
 }

@@ -34,6 +34,9 @@ class Frame {
   // this before the program shows another page.
   void DressHiddenButtons();
 
+  // The playing mark on one of the window's push buttons (nullptr or another window's: none).
+  void SetPlayingMark(HWND button, double fraction);
+
   // Copies the backdrop under a descendant's client area into dc (at 0,0).
   void PaintBackdropUnder(HWND child, HDC dc) const;
   // The caption buttons the window's styles allow, right to left, in client coordinates.
@@ -121,6 +124,11 @@ class Frame {
   CaptionButton hotButton_ = CaptionButton::None;
   CaptionButton pressedButton_ = CaptionButton::None;
   bool trackingLeave_ = false;
+  // The button that shows the playing mark (dressed or still waiting to be), how far its bar is
+  // filled, and the filled pixels last asked for, so an unchanged bar is not repainted.
+  HWND markButton_ = nullptr;
+  double markFraction_ = 0;
+  int markFillRight_ = -1;
 };
 
 }  // namespace skin

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "gdi.h"
+#include "playing_mark.h"
 
 namespace skin {
 
@@ -64,6 +65,10 @@ class WindowSkin {
   bool AddTranslucentPanel(HWND container, COLORREF colour, BYTE opacity);
   // Draws a label's text straight onto the skin background.
   bool MakeLabelTransparent(HWND label);
+  // The playing mark on a dressed push button, filled to fraction (0..1); the button that held it
+  // before loses it. nullptr: no button holds it. Only the bars are repainted, and only when
+  // their look changes.
+  void ShowPlayingMark(HWND button, double fraction);
 
  private:
   struct State;

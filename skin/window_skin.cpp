@@ -122,4 +122,12 @@ bool WindowSkin::MakeLabelTransparent(HWND label) {
   return true;
 }
 
+void WindowSkin::ShowPlayingMark(HWND button, double fraction) {
+  // Each frame keeps the mark only when the button is one of its own, so a mark that moves to
+  // another window, or to none, leaves the others.
+  for (const auto& frame : state_->frames) {
+    if (frame->Window()) frame->SetPlayingMark(button, fraction);
+  }
+}
+
 }  // namespace skin

@@ -1,16 +1,20 @@
 // Click benchmark (not a test): the real main window with its real handlers, clicked through the
 // window system, in a program folder with bass.dll. Prints, for clicks alternating two effect
 // buttons, the time from the mouse-up to the clip's first samples in the device buffer (the
-// handler's time up to the play call, plus the library's own start delay), what opening the output
-// costs, and the process's memory, handles and GDI objects before and after many clicks.
-//   click_bench [clicks] [memory clicks]
+// handler's time up to the play call, plus the library's own start delay), with the playing mark
+// and without it in turns; what opening the output costs; the process's CPU at rest and while a
+// long clip sounds, with the mark and without it; and the process's memory, handles and GDI
+// objects before and after many clicks.
+//   click_bench [clicks] [memory clicks] [CPU seconds]
 #include <windows.h>
 #include <ole2.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "audio_engine.h"
@@ -54,6 +58,61 @@ void Pump(app::MainWindow& window, double forMs) {
   while (Now() < end) {
     if (!PumpOnce(window)) MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
   }
+}
+
+// Runs the loop as the program does, asleep until a message comes; the messages handled.
+int PumpAsleep(app::MainWindow& window, double forMs) {
+  int handled = 0;
+  for (double now = Now(), end = now + forMs; now < end; now = Now()) {
+    if (PumpOnce(window)) {
+      ++handled;
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now) + 1, QS_ALLINPUT);
+    }
+  }
+  return handled;
+}
+
+double FileTimeMs(const FILETIME& time) {
+  return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) /
+         10000.0;
+}
+
+// CPU time (kernel and user) of the process and of this thread, the user-interface thread, in ms.
+struct CpuTimes {
+  double process, thread;
+};
+CpuTimes CpuNow() {
+  FILETIME created, exited, kernel, user;
+  CpuTimes times{};
+  if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    times.process = FileTimeMs(kernel) + FileTimeMs(user);
+  }
+  if (GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) {
+    times.thread = FileTimeMs(kernel) + FileTimeMs(user);
+  }
+  return times;
+}
+
+// The share of one core the process and its user-interface thread used over a stretch of the
+// loop, and the messages the loop handled in it.
+struct CpuUse {
+  double process, thread;
+  int messages;
+};
+CpuUse MeasureCpu(app::MainWindow& window, double forMs) {
+  const CpuTimes before = CpuNow();
+  const double start = Now();
+  const int messages = PumpAsleep(window, forMs);
+  const double elapsed = Now() - start;
+  const CpuTimes after = CpuNow();
+  return {100.0 * (after.process - before.process) / elapsed, 100.0 * (after.thread - before.thread) / elapsed,
+          messages};
+}
+
+void PrintCpu(const char* what, const CpuUse& use, double seconds) {
+  std::printf("  %-32s process %6.2f %% of one core, UI thread %5.2f %%, %5d messages in %.0f s\n", what, use.process,
+              use.thread, use.messages, seconds);
 }
 
 void SendMouse(DWORD flags) {
@@ -133,6 +192,7 @@ std::vector<double> TimeBareClicks(HINSTANCE instance, app::MainWindow& pump, in
 int main(int argc, char** argv) {
   const int clicks = argc > 1 ? std::atoi(argv[1]) : 200;
   const int memoryClicks = argc > 2 ? std::atoi(argv[2]) : 1000;
+  const double cpuSeconds = argc > 3 ? std::atof(argv[3]) : 10;
   OleInitialize(nullptr);
   SetCurrentDirectoryA(app::ExecutableFolder().c_str());
   HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -152,8 +212,14 @@ int main(int argc, char** argv) {
   std::printf("output: %s, %lu Hz, period %.2f ms\n", output.backend, output.rate, periodMs);
 
   HWND buttons[2] = {window.FindControl(layout::EffectButtonName(1)), window.FindControl(layout::EffectButtonName(2))};
-  std::vector<double> total, handler;
+  // With the playing mark and without it (the program's loop with no mark holder), in turns, so
+  // both meet the same conditions of the machine.
+  std::unique_ptr<skin::MarkHolder<HWND>> holder = std::move(app::Process().playingMark);
+  std::vector<double> total, handler, unmarked, unmarkedHandler;
   for (int i = 0; i < clicks; ++i) {
+    const bool marked = (i / 20) % 2 == 0;
+    if (marked && !app::Process().playingMark) app::Process().playingMark = std::move(holder);
+    if (!marked && app::Process().playingMark) holder = std::move(app::Process().playingMark);
     const POINT at = CentreOf(buttons[i % 2]);
     SetCursorPos(at.x, at.y);
     SendMouse(MOUSEEVENTF_LEFTDOWN);
@@ -173,16 +239,33 @@ int main(int argc, char** argv) {
       }
     }
     if (delay >= 0) {
-      handler.push_back(played - up);
-      total.push_back(played - up + delay);
+      (marked ? handler : unmarkedHandler).push_back(played - up);
+      (marked ? total : unmarked).push_back(played - up + delay);
     }
     Pump(window, 15 + (i * 7) % 20);  // land at different points of the device period
   }
-  if (total.empty()) return std::printf("no click reached the device\n"), 1;
-  std::printf("mouse-up -> first samples in the device buffer over %zu clicks: median %.2f ms, p95 %.2f ms, max %.2f ms\n",
-              total.size(), Percentile(total, 0.5), Percentile(total, 0.95), Percentile(total, 1.0));
+  if (!app::Process().playingMark) app::Process().playingMark = std::move(holder);
+  if (total.empty() || unmarked.empty()) return std::printf("no click reached the device\n"), 1;
+  std::printf(
+      "mouse-up -> first samples in the device buffer over %zu clicks with the playing mark: median %.2f ms, "
+      "p95 %.2f ms, max %.2f ms\n",
+      total.size(), Percentile(total, 0.5), Percentile(total, 0.95), Percentile(total, 1.0));
   std::printf("  of which mouse-up -> play call: median %.2f ms, p95 %.2f ms\n", Percentile(handler, 0.5),
               Percentile(handler, 0.95));
+  std::printf(
+      "  without the mark, in turns with it, over %zu clicks: median %.2f ms, p95 %.2f ms (play call: median "
+      "%.2f ms)\n",
+      unmarked.size(), Percentile(unmarked, 0.5), Percentile(unmarked, 0.95), Percentile(unmarkedHandler, 0.5));
+  // The run's noise: how far apart the two halves of the clicks with the mark are.
+  const std::vector<double> firstHalf(total.begin(), total.begin() + total.size() / 2);
+  const std::vector<double> secondHalf(total.begin() + total.size() / 2, total.end());
+  std::printf(
+      "  with the mark minus without: median %+.2f ms, p95 %+.2f ms (ratio %.2f); noise, the mark's two "
+      "halves apart: median %.2f ms\n",
+      Percentile(total, 0.5) - Percentile(unmarked, 0.5), Percentile(total, 0.95) - Percentile(unmarked, 0.95),
+      Percentile(total, 0.5) / std::max(Percentile(unmarked, 0.5), 0.01),
+      firstHalf.empty() || secondHalf.empty() ? 0.0
+                                              : std::abs(Percentile(firstHalf, 0.5) - Percentile(secondHalf, 0.5)));
   std::printf("  budget: median <= one period + 2 ms = %.2f ms, p95 <= two periods = %.2f ms: %s, %s\n",
               periodMs + 2, 2 * periodMs, Percentile(total, 0.5) <= periodMs + 2 ? "met" : "NOT met",
               Percentile(total, 0.95) <= 2 * periodMs ? "met" : "NOT met");
@@ -223,6 +306,27 @@ int main(int argc, char** argv) {
   }
   std::printf("opening the output (Init, Free, Init) over %zu rounds: median %.2f ms\n", opens.size(),
               Percentile(opens, 0.5));
+
+  // CPU: at rest, and while a long clip (button 3's) sounds, with the mark and without it.
+  app::StopClip();
+  Pump(window, 200);
+  HWND longClip = window.FindControl(layout::EffectButtonName(3));
+  std::printf("CPU over %.0f s stretches (the loop asleep between messages, as the program's is):\n", cpuSeconds);
+  for (const bool marked : {true, false}) {
+    if (!marked) holder = std::move(app::Process().playingMark);
+    PrintCpu(marked ? "at rest, with the mark:" : "at rest, without the mark:", MeasureCpu(window, cpuSeconds * 1000),
+             cpuSeconds);
+    SendMessageA(longClip, BM_CLICK, 0, 0);
+    Pump(window, 100);
+    const bool sounding = audio::ClipSounding(engine);
+    const CpuUse use = MeasureCpu(window, cpuSeconds * 1000);
+    const bool stillSounding = audio::ClipSounding(engine);
+    PrintCpu(marked ? "a clip sounding, with the mark:" : "a clip sounding, without the mark:", use, cpuSeconds);
+    if (!sounding || !stillSounding) std::printf("  (the clip did not sound all through)\n");
+    app::StopClip();
+    Pump(window, 200);
+  }
+  app::Process().playingMark = std::move(holder);
 
   PrintResources("before");
   for (int i = 0; i < memoryClicks; ++i) {

@@ -137,4 +137,76 @@ TEST(EffectClips, PathIsTheCaptionInTheMusicFolder) {
   EXPECT_FLOAT_EQ(audio::VolumeLevel(100), 1.0f);
 }
 
+constexpr uint64_t kUnknown = ~uint64_t{0};
+
+TEST(PlayedFraction, IsThePositionOverTheLength) {
+  struct Case {
+    uint64_t position, length;
+    double fraction;
+  };
+  const Case cases[] = {
+      {0, 1000, 0.0},                       // just started
+      {250, 1000, 0.25},                    // partly played
+      {999, 1000, 0.999},                   // the last sample to go
+      {1000, 1000, 1.0},                    // all of it
+      {1004, 1000, 1.0},                    // past the end (the output's last period)
+      {kUnknown - 1, 1000, 1.0},            // far past it
+      {500, 0, 0.0},                        // an empty clip
+      {0, 0, 0.0},                          // an empty clip, not started
+      {500, kUnknown, 0.0},                 // length not known (a download)
+      {kUnknown, 1000, 0.0},                // the position failed (a stale stream)
+      {kUnknown, kUnknown, 0.0},            // both failed
+      {3000000000ull, 6000000000ull, 0.5},  // beyond 32 bits
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    EXPECT_DOUBLE_EQ(audio::PlayedFraction(cases[i].position, cases[i].length), cases[i].fraction)
+        << "case " << i << ": " << cases[i].position << " of " << cases[i].length;
+  }
+}
+
+// What the library says of the current clip, asked of the current stream.
+class CurrentClip : public OverRecordingLibrary {
+ protected:
+  void SetClip(uint64_t position, uint64_t length, DWORD activity) {
+    Recorder<void(WINAPI*)(uint64_t, uint64_t, DWORD)>("RecordingSetClip")(position, length, activity);
+  }
+  void TearDown() override {
+    SetClip(kUnknown, kUnknown, 0);  // as the other tests expect the stand-in
+    OverRecordingLibrary::TearDown();
+  }
+};
+
+TEST_F(CurrentClip, SoundsWhilePlayingOrWaitingForItsDownload) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string clip = std::string(temp) + "sfx_sounding_clip.mp3";
+  std::ofstream(clip) << "x";
+  audio::PlayClip(engine_, clip, 100);
+  DeleteFileA(clip.c_str());
+  const std::string stream = std::to_string(audio::CurrentStream());
+  struct Case {
+    DWORD activity;
+    bool sounding;
+  };
+  const Case cases[] = {{0, false}, {1, true}, {2, true}, {3, false}};  // stopped, playing, stalled, paused
+  for (const Case& c : cases) {
+    SetClip(0, 100, c.activity);
+    Reset(3, true);
+    EXPECT_EQ(audio::ClipSounding(engine_), c.sounding) << "activity " << c.activity;
+    EXPECT_EQ(Log(), "IsActive(" + stream + ") ");
+  }
+  SetClip(300, 1200, 1);
+  Reset(3, true);
+  EXPECT_DOUBLE_EQ(audio::ClipPlayedFraction(engine_), 0.25);
+  EXPECT_EQ(Log(), "GetPosition(" + stream + ",0) GetLength(" + stream + ",0) ");
+
+  // A clip that did not open: nothing sounds and nothing has played, and the library is not asked.
+  audio::PlayClip(engine_, clip, 100);  // deleted above
+  ASSERT_EQ(audio::CurrentStream(), 0u);
+  Reset(3, true);
+  EXPECT_FALSE(audio::ClipSounding(engine_));
+  EXPECT_DOUBLE_EQ(audio::ClipPlayedFraction(engine_), 0.0);
+  EXPECT_EQ(Log(), "");
+}
+
 }  // namespace

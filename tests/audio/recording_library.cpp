@@ -14,6 +14,10 @@ int callCount = 0;
 int deviceCount = 3;
 bool defaultOpens = true;
 int currentDevice = -1;
+// What the stand-in says of every stream's play position, length and activity.
+uint64_t clipPosition = ~uint64_t{0};
+uint64_t clipLength = ~uint64_t{0};
+DWORD clipActivity = 0;
 
 // Pointers as the same text on 32- and 64-bit builds: "0" for none, else hex.
 std::string Pointer(const void* p) {
@@ -40,6 +44,12 @@ EXPORT void __stdcall RecordingReset(int devices, BOOL defaultDeviceOpens) {
   deviceCount = devices;
   defaultOpens = defaultDeviceOpens != FALSE;
   currentDevice = -1;
+}
+
+EXPORT void __stdcall RecordingSetClip(QWORD position, QWORD length, DWORD activity) {
+  clipPosition = position;
+  clipLength = length;
+  clipActivity = activity;
 }
 
 EXPORT BOOL __stdcall BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid) {
@@ -116,5 +126,13 @@ EXPORT BOOL __stdcall BASS_ChannelSetAttribute(DWORD handle, DWORD attribute, fl
 }
 EXPORT QWORD __stdcall BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
   Record("GetPosition(" + std::to_string(handle) + "," + std::to_string(mode) + ")");
-  return static_cast<QWORD>(-1);
+  return clipPosition;
+}
+EXPORT QWORD __stdcall BASS_ChannelGetLength(DWORD handle, DWORD mode) {
+  Record("GetLength(" + std::to_string(handle) + "," + std::to_string(mode) + ")");
+  return clipLength;
+}
+EXPORT DWORD __stdcall BASS_ChannelIsActive(DWORD handle) {
+  Record("IsActive(" + std::to_string(handle) + ")");
+  return clipActivity;
 }

@@ -401,6 +401,67 @@ TEST_F(SkinnedHost, ButtonShowsItsCaptionWhenItChanges) {
   EXPECT_EQ(restored, before);
 }
 
+DWORD PixelOf(COLORREF colour) { return (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour); }
+
+// The playing mark is a bar along the button's bottom edge: the accent colour up to the fraction,
+// a faint trace of it over the rest of the bar, and the rest of the button as it was. Moved to
+// another button, or to none, it leaves the button as it was before.
+TEST_F(SkinnedHost, PlayingMarkIsAnAccentBarAlongTheBottomEdge) {
+  HWND button = host.effectButtons[1];
+  HWND other = host.effectButtons[6];  // a wider one
+  RECT client{};
+  GetClientRect(button, &client);
+  const int width = client.right;
+  const std::vector<DWORD> plain = Shown(button);
+  const std::vector<DWORD> otherPlain = Shown(other);
+  ASSERT_EQ(plain.size(), static_cast<size_t>(width) * client.bottom);
+  const DWORD accent = PixelOf(skin::kAccentColour);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), accent), 0) << "the plain face has no accent pixel";
+
+  const double fractions[] = {0.0, 0.1, 0.5, 0.75, 1.0};
+  for (double fraction : fractions) {
+    SCOPED_TRACE("fraction " + std::to_string(fraction));
+    host.windowSkin->ShowPlayingMark(button, fraction);
+    const std::vector<DWORD> shown = Shown(button);
+    ASSERT_EQ(shown.size(), plain.size());
+    const skin::MarkBar bar = skin::MarkBarOf(width, client.bottom, fraction);
+    EXPECT_EQ(bar.bottom, client.bottom) << "the bar ends at the bottom edge";
+    int filled = 0, traced = 0, changedOutside = 0;
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const size_t i = static_cast<size_t>(y) * width + x;
+        const bool inBar = y >= bar.top && y < bar.bottom && x >= bar.left && x < bar.right;
+        if (!inBar) {
+          changedOutside += shown[i] != plain[i];
+        } else if (x < bar.fillRight) {
+          filled += shown[i] == accent;
+        } else {
+          traced += shown[i] != plain[i] && shown[i] != accent;
+        }
+      }
+    }
+    EXPECT_EQ(filled, (bar.fillRight - bar.left) * (bar.bottom - bar.top)) << "accent pixels in the filled part";
+    EXPECT_EQ(traced, (bar.right - bar.fillRight) * (bar.bottom - bar.top)) << "traced pixels in the rest of the bar";
+    EXPECT_EQ(changedOutside, 0) << "pixels changed outside the bar";
+  }
+  EXPECT_EQ(Shown(other), otherPlain) << "the other button has no mark";
+
+  // Moved: the first button is as it was, the other shows the bar.
+  host.windowSkin->ShowPlayingMark(other, 0.5);
+  EXPECT_EQ(Shown(button), plain);
+  const std::vector<DWORD> otherMarked = Shown(other);
+  EXPECT_GT(std::count(otherMarked.begin(), otherMarked.end(), accent), 0);
+  // None: both as they were.
+  host.windowSkin->ShowPlayingMark(nullptr, 0.0);
+  EXPECT_EQ(Shown(button), plain);
+  EXPECT_EQ(Shown(other), otherPlain);
+  // A window that is none of the skinned window's buttons gets no mark; the button that had it loses it.
+  host.windowSkin->ShowPlayingMark(button, 1.0);
+  host.windowSkin->ShowPlayingMark(host.main, 1.0);
+  EXPECT_EQ(Shown(button), plain);
+  host.windowSkin->ShowPlayingMark(nullptr, 0.0);
+}
+
 // The page strip's callback stands for the program showing the chosen page's buttons.
 HWND stripPageButton = nullptr;
 void ShowStripPageButton(int) { ShowWindow(stripPageButton, SW_SHOWNA); }
