@@ -261,12 +261,17 @@ void Frame::EnsureBackdrop() const {
 
 namespace {
 
-// A button's bar area, repainted when the mark comes, goes or fills further.
-void InvalidateMarkBar(HWND button) {
+// A button's bar area, repainted when the mark comes or goes; while it fills, only the pixels from
+// the old end of the fill to the new one (often a single column).
+void InvalidateMarkBar(HWND button, int fromX = -1, int toX = -1) {
   RECT client{};
   GetClientRect(button, &client);
   const MarkBar bar = MarkBarOf(client.right, client.bottom, 0);
-  const RECT area{bar.left, bar.top, bar.right, bar.bottom};
+  RECT area{bar.left, bar.top, bar.right, bar.bottom};
+  if (fromX >= 0 && toX >= 0) {
+    area.left = std::min(fromX, toX);
+    area.right = std::max(fromX, toX);
+  }
   InvalidateRect(button, &area, FALSE);
 }
 
@@ -281,11 +286,16 @@ void Frame::SetPlayingMark(HWND button, double fraction) {
     markFraction_ = fraction;
     return;
   }
-  if (markButton_ && markButton_ != button && IsWindow(markButton_)) InvalidateMarkBar(markButton_);
+  const bool sameButton = button == markButton_;
+  if (markButton_ && !sameButton && IsWindow(markButton_)) InvalidateMarkBar(markButton_);
+  if (button && sameButton) {
+    InvalidateMarkBar(button, markFillRight_, fillRight);
+  } else if (button) {
+    InvalidateMarkBar(button);
+  }
   markButton_ = button;
   markFraction_ = fraction;
   markFillRight_ = fillRight;
-  if (button) InvalidateMarkBar(button);
 }
 
 void Frame::PaintBackdropUnder(HWND child, HDC dc) const {
@@ -434,6 +444,13 @@ bool Frame::OnDrawItem(const DRAWITEMSTRUCT& item) {
                                              std::max(height, buttonCanvas_ ? buttonCanvas_->Height() : 0));
   }
   const Canvas& canvas = *buttonCanvas_;
+  // Only what this paint shows is composed: a filling bar repaints a column or two of a button.
+  RECT shown{};
+  const int savedCanvas = SaveDC(canvas.Dc());
+  if (GetClipBox(item.hDC, &shown) != ERROR) {
+    IntersectClipRect(canvas.Dc(), shown.left - rect.left, shown.top - rect.top, shown.right - rect.left,
+                      shown.bottom - rect.top);
+  }
   PaintBackdropUnder(item.hwndItem, canvas.Dc());
   ButtonLook look;
   look.hot = button->hot;
@@ -443,6 +460,7 @@ bool Frame::OnDrawItem(const DRAWITEMSTRUCT& item) {
   const RECT face{0, 0, width, height};
   DrawButtonFace(canvas.Dc(), face, look, WindowText(item.hwndItem).c_str(), fonts_, faces_);
   if (item.hwndItem == markButton_) DrawPlayingMark(canvas.Dc(), face, markFraction_);
+  RestoreDC(canvas.Dc(), savedCanvas);
   BitBlt(item.hDC, rect.left, rect.top, width, height, canvas.Dc(), 0, 0, SRCCOPY);
   return true;
 }

@@ -418,7 +418,7 @@ TEST_F(SkinnedHost, PlayingMarkIsAnAccentBarAlongTheBottomEdge) {
   const DWORD accent = PixelOf(skin::kAccentColour);
   EXPECT_EQ(std::count(plain.begin(), plain.end(), accent), 0) << "the plain face has no accent pixel";
 
-  const double fractions[] = {0.0, 0.1, 0.5, 0.75, 1.0};
+  const double fractions[] = {0.0, 0.1, 0.5, 0.75, 1.0, 0.2};  // the last one: the clip started again
   for (double fraction : fractions) {
     SCOPED_TRACE("fraction " + std::to_string(fraction));
     host.windowSkin->ShowPlayingMark(button, fraction);
