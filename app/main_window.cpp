@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "handlers.h"
+#include "main_window_host.h"
+#include "slot_drop.h"
 #include "support_links.h"
 
 namespace app {
@@ -78,6 +80,8 @@ bool MainWindow::Create(HINSTANCE instance, HICON icon) {
                             top, layout::kMainWidth, layout::kMainHeight, nullptr, nullptr, instance, this);
   if (!window_) return false;
   CreateControls(instance);
+  // Clips dragged from the Explorer may be dropped on the custom slots.
+  DragAcceptFiles(window_, TRUE);
   return true;
 }
 
@@ -237,6 +241,11 @@ const std::string& MainWindow::NameOf(HWND control) const {
   return found == names_.end() ? none : *found->second;
 }
 
+void MainWindow::OnDropFiles(HDROP drop) {
+  MainWindowHost host(*this);
+  custom::AssignDroppedFile(host, custom::TakeDrop(drop));
+}
+
 void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
   if (!control) return;  // menus and accelerators: the window has none
@@ -283,6 +292,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
       // Every move of the slider, by mouse, keyboard or wheel; the end of a drag moves nothing.
       if (lParam && LOWORD(wParam) != TB_ENDTRACK) Raise(reinterpret_cast<HWND>(lParam), Event::PositionChanged);
+      return 0;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_HOTKEY:
       // Hotkeys reach their handler as a notification of the hidden hotkey label.

@@ -2,6 +2,7 @@
 // tag text. The window procedure only routes events to the handlers named for them.
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 #include <map>
 #include <string>
@@ -73,6 +74,8 @@ class MainWindow {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
+  // Files dropped from the Explorer: the first goes to the custom slot under the pointer.
+  void OnDropFiles(HDROP drop);
   void CreateControls(HINSTANCE instance);
   HWND CreateControl(HINSTANCE instance, const layout::Control& spec, int id);
 

@@ -44,6 +44,12 @@ void AssignCustomSlot(SlotHost& host, HWND slot, SlotDialogs& dialogs) {
   if (number == 0) return;
   std::string file;
   if (!dialogs.ChooseClipFile(host.MainWindow(), &file)) return;
+  AssignChosenFile(host, slot, file, dialogs);
+}
+
+void AssignChosenFile(SlotHost& host, HWND slot, const std::string& file, SlotDialogs& dialogs) {
+  const int number = SlotNumber(host.NameOf(slot));
+  if (number == 0) return;
   std::string name;
   if (!dialogs.AskSlotName(host.MainWindow(), ProposedName(file), &name)) return;
   // The name is written before the file, then the button shows both.

@@ -35,6 +35,9 @@ void LoadCustomSlots(SlotHost& host);
 void AssignCustomSlot(SlotHost& host, HWND slot);
 // The same with the dialogs given.
 void AssignCustomSlot(SlotHost& host, HWND slot, SlotDialogs& dialogs);
+// What follows once a file is chosen for a slot, by the file dialog or by a drop: the proposed name
+// in the input box, then the name and the file written in that order and shown on the button.
+void AssignChosenFile(SlotHost& host, HWND slot, const std::string& file, SlotDialogs& dialogs);
 // Click on a slot.
 void PlayCustomSlot(SlotHost& host, HWND slot);
 

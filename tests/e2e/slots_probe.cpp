@@ -1,12 +1,14 @@
 // The Windows-side helper of the custom-slot and support-link end-to-end tests: presses slots,
-// answers the panel's open-file dialog and input box (printing what they show first), lists the
-// panel's other windows, and stands in as the shell's handler of link schemes, writing down what
-// it was started with. Prints in GBK.
+// drops files on the panel as the Explorer does, answers the panel's open-file dialog and input
+// box (printing what they show first), lists the panel's other windows, and stands in as the
+// shell's handler of link schemes, writing down what it was started with. Prints in GBK.
 #include <windows.h>
 #include <dlgs.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,53 @@ int AnswerInputBox(HWND main, DWORD timeoutMs, const std::string& action, const 
   return 0;
 }
 
+// drop <x> <y> <file>... | drop-on <control id> <file>...: files let go over the main window at a
+// point of its client area (or the middle of one of its controls), in the block the Explorer
+// hands over with WM_DROPFILES: DROPFILES, then the UTF-16 paths, each ended by a zero, and a
+// closing zero. Prints the point.
+int DropFiles(HWND main, POINT point, char** files, int count) {
+  std::wstring paths;
+  for (int i = 0; i < count; ++i) paths += Widen(files[i]) + L'\0';
+  paths += L'\0';
+  const SIZE_T size = sizeof(DROPFILES) + paths.size() * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GHND, size);
+  if (!block) return 1;
+  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+  header->pFiles = sizeof(DROPFILES);
+  header->pt = point;
+  header->fNC = FALSE;
+  header->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), paths.data(), paths.size() * sizeof(wchar_t));
+  // Wine (8.0) carries no memory along with a WM_DROPFILES posted to another process, so the block
+  // is copied into the panel's process and its address posted: the panel's GlobalLock takes a
+  // plain address as the block itself, and its DragFinish cannot free the copy, which is a page
+  // left behind per drop in a process that the test ends.
+  DWORD panel = 0;
+  GetWindowThreadProcessId(main, &panel);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, panel);
+  void* copy = process ? VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) : nullptr;
+  const bool written = copy && WriteProcessMemory(process, copy, header, size, nullptr);
+  GlobalUnlock(block);
+  GlobalFree(block);
+  if (process) CloseHandle(process);
+  if (!written) {
+    std::fprintf(stderr, "cannot put the drop block into the panel's process\n");
+    return 1;
+  }
+  if (!PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(copy), 0)) return 1;
+  std::printf("point=%ld,%ld\n", point.x, point.y);
+  return 0;
+}
+
+// The middle of a control of the main window, in the main window's client area.
+bool MiddleOf(HWND main, int id, POINT* point) {
+  HWND control = GetDlgItem(main, id);
+  RECT rect;
+  if (!control || !GetWindowRect(control, &rect)) return false;
+  *point = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  return ScreenToClient(main, point) != FALSE;
+}
+
 // Started by the shell as a link scheme's handler: appends "<verb>\t<address>" to the log.
 int RecordLaunch(const char* log, const char* verb, const char* address) {
   FILE* out = std::fopen(log, "ab");
@@ -201,6 +250,7 @@ int Usage() {
                "slots_probe right-press <slot> | click <slot> | click-id <id> | windows | responsive\n"
                "            file-dialog <ms> ok [path] | file-dialog <ms> cancel\n"
                "            input <ms> ok [text] | input <ms> ok-empty|enter|cancel|esc | click-text <text>\n"
+               "            drop <x> <y> <file>... | drop-on <control id> <file>...\n"
                "            record-launch <log> <verb> <address>\n");
   return 2;
 }
@@ -241,6 +291,15 @@ int main(int argc, char** argv) {
       PostMessageA(slot, WM_RBUTTONUP, 0, middle);
     }
     return 0;
+  }
+  if (command == "drop" && argc >= 5) {
+    const POINT point{std::atol(argv[2]), std::atol(argv[3])};
+    return DropFiles(main, point, argv + 4, argc - 4);
+  }
+  if (command == "drop-on" && argc >= 4) {
+    POINT point;
+    if (!MiddleOf(main, std::atoi(argv[2]), &point)) return 1;
+    return DropFiles(main, point, argv + 3, argc - 3);
   }
   if (command == "windows") {
     // The panel's other visible windows, one a line: class, tab, title.

@@ -1,8 +1,8 @@
 """Custom slots and support links driven for real under Xvfb and Wine: the open-file dialog and the
-input box answered by slots_probe.exe, what a slot plays heard in an ALSA file sink, and what the
+input box answered by slots_probe.exe, files dropped on the panel as the Explorer drops them, what a slot plays heard in an ALSA file sink, and what the
 shell starts for each link seen through handlers registered in the Wine prefix for the run.
 
-Usage: test_slots.py <program folder> <wprobe.exe> <slots_probe.exe> [fresh|every_slot|assignment|bad_input|links ...]
+Usage: test_slots.py <program folder> <wprobe.exe> <slots_probe.exe> [fresh|every_slot|assignment|drop|bad_input|links ...]
 """
 import os
 import re
@@ -30,6 +30,7 @@ TBM_GETPOS = 0x0400
 CB_GETCURSEL = 0x0147
 # Places in window coordinates: the strip's sixth item, slot 8 (row 3, column 0 of the custom
 # page, which lies on the tab control at 16, 96), and the middle of the contact picture.
+STRIP_ITEM_1 = (16 + 35, 109)
 STRIP_ITEM_6 = (16 + 5 * 73 + 35, 109)
 SLOT_8 = (16 + 8 + 38, 96 + 40 + 3 * 48 + 20)
 PICTURE = (384 + 37, 560 + 11)
@@ -315,6 +316,132 @@ def assignment_cases(dist, probe, sprobe, checks):
         panel.close()
 
 
+# Slot 7 on the custom page (row 4, column 0), in the main window's client area.
+SLOT_7 = (16 + 8 + 38, 96 + 40 + 4 * 48 + 20)
+
+
+class DropPanel(SlotPanel):
+    """A panel that files are dropped on, with a record of what it shows and stores."""
+
+    def page(self, item, slot_shown):
+        """Shows a page through its strip item and waits until slot 7 is shown or hidden with it."""
+        self.click_screen(*item)
+        return wait_until(lambda: any(c.visible == slot_shown for c in self.controls() if slot_number(c) == 7), 10)
+
+    def texts(self):
+        """Every control's window text, by id."""
+        return {c.id: c.text for c in self.controls()}
+
+    def settings_bytes(self):
+        with open(self.settings_path, "rb") as f:
+            return f.read()
+
+    def drop(self, where, *files):
+        """Drops files at a client point (x, y) or on the middle of the control with an id."""
+        if isinstance(where, tuple):
+            self.sprobe.run("drop", *where, *files)
+        else:
+            self.sprobe.run("drop-on", where, *files)
+
+
+def drop_cases(dist, probe, sprobe, checks):
+    """Files dropped on the panel: on slot 7 the first is assigned exactly as the right-click path
+    assigns a file its dialog returns; anywhere else nothing changes."""
+    work = tempfile.mkdtemp(prefix="sfx-drop-")
+    try:
+        clap_file = os.path.join(work, "掌声.mp3")
+        make_tone_clip(clap_file, SLOT_HZ, 20)
+        make_tone_clip(os.path.join(work, "other.mp3"), OTHER_HZ, 20)
+        clap, other = windows_path(clap_file), windows_path(os.path.join(work, "other.mp3"))
+
+        # The right-click path on a panel of its own: what it stores for slot 7.
+        reference = DropPanel(dist, probe, sprobe, Sinks())
+        try:
+            reference.start()
+            reference.assign(7, clap, "掌声")
+            checks.expect(reference.wait_caption(7, "掌声"), "right-click path: slot 7 reads 掌声")
+            checks.expect(reference.dialogs_gone(), "right-click path: dialogs closed")
+            stored = reference.settings_bytes()
+        finally:
+            reference.close()
+
+        panel = DropPanel(dist, probe, sprobe, Sinks())
+        try:
+            panel.start()
+            # (what is under the pointer, the page shown, where the files are let go); none of
+            # these is a shown slot, so nothing may change.
+            elsewhere = [("an effect button", STRIP_ITEM_1, EFFECT_ID_BASE + 1),
+                         ("slot 7's place while page 1 shows", STRIP_ITEM_1, SLOT_7),
+                         ("the background", STRIP_ITEM_1, (8, 300)),
+                         ("the stop button", STRIP_ITEM_1, (368 + 44, 464 + 28)),
+                         ("the volume slider", STRIP_ITEM_6, (104 + 124, 504 + 8)),
+                         ("the output list", STRIP_ITEM_6, (104 + 124, 472 + 10)),
+                         ("the custom page below the slots", STRIP_ITEM_6, (16 + 200, 96 + 345)),
+                         ("the page strip", STRIP_ITEM_6, (16 + 2 * 73 + 35, 109))]
+            for what, page, where in elsewhere:
+                checks.expect(panel.page(page, page == STRIP_ITEM_6), f"drop on {what}: its page is shown")
+                before, texts = panel.settings_bytes(), panel.texts()
+                panel.drop(where, clap)
+                checks.expect(panel.no_message(), f"drop on {what}: no input box")
+                checks.expect(sprobe.ok("responsive"), f"drop on {what}: the panel responds")
+                checks.equal(panel.settings_bytes(), before, f"drop on {what}: settings file unchanged")
+                checks.equal(panel.texts(), texts, f"drop on {what}: window texts unchanged")
+
+            # On slot 7, the input box cancelled: nothing changes.
+            checks.expect(panel.page(STRIP_ITEM_6, True), "the custom page is shown")
+            before, texts = panel.settings_bytes(), panel.texts()
+            panel.drop(3007, clap)
+            view = parse_view(sprobe.run("input", DIALOG_MS, "cancel"))
+            checks.equal(view.get("field"), "掌声.mp3", "cancelled drop: the file name proposed")
+            checks.expect(panel.dialogs_gone(), "cancelled drop: the input box closed")
+            checks.equal(panel.settings_bytes(), before, "cancelled drop: settings file unchanged")
+            checks.equal(panel.texts(), texts, "cancelled drop: window texts unchanged")
+
+            # Two files on slot 7: the first is proposed in the same modal input box, the panel
+            # goes on answering while it is open, and name7 and file7 are stored as the right-click
+            # path stores them, byte for byte.
+            panel.drop(SLOT_7, clap, other)
+            checks.expect(wait_until(lambda: "输入" in sprobe.run("windows"), 20), "drop on slot 7: the input box opens")
+            checks.expect(sprobe.ok("responsive"), "drop on slot 7: the panel responds while the input box is open")
+            view = parse_view(sprobe.run("input", DIALOG_MS, "ok", "掌声"))
+            checks.equal(view.get("prompt"), INPUT_PROMPT, "drop on slot 7: prompt")
+            checks.equal(view.get("field"), "掌声.mp3", "drop on slot 7: the first file's name proposed")
+            checks.equal(view.get("buttons"), "确定|取消", "drop on slot 7: OK and Cancel")
+            checks.equal((view.get("owner-is-main"), view.get("main-enabled")), ("1", "0"),
+                         "drop on slot 7: the input box is modal over the panel")
+            checks.expect(panel.wait_caption(7, "掌声"), "drop on slot 7: the slot reads 掌声 at once")
+            checks.expect(panel.dialogs_gone(), "drop on slot 7: no window left open")
+            checks.equal(panel.settings_bytes(), stored, "drop on slot 7: the settings file as the right-click path wrote it")
+            lines = panel.music_lines()
+            checks.expect("name7=掌声" in lines and "file7=" + clap in lines
+                          and lines.index("name7=掌声") < lines.index("file7=" + clap),
+                          f"drop on slot 7: name7 then file7 stored: {lines}")
+            others = {slot: text for slot, text in panel.captions().items() if slot != 7}
+            checks.equal(set(others.values()), {DEFAULT_NAME}, "drop on slot 7: no other slot changed")
+
+            # The click on slot 7 plays the dropped file at the slider's volume.
+            mark = panel.frames()
+            panel.click_slot(7)
+            onset = panel.wait_sounding(SLOT_HZ, mark)
+            checks.expect(onset is not None, "drop on slot 7: a click plays the dropped file")
+            if onset is not None:
+                level = panel.level(SLOT_HZ, onset)
+                expected = CLIP_LEVEL * VOLUME / 100
+                checks.expect(abs(level - expected) < 0.2 * expected, f"dropped clip at volume {VOLUME}: level {level:.3f}")
+            checks.expect(not panel.windows_with(OTHER_HZ, mark), "drop on slot 7: the second file plays nowhere")
+
+            # After a restart the dropped clip is still on slot 7.
+            panel.restart()
+            checks.equal(panel.captions().get(7), "掌声", "drop on slot 7: the name after a restart")
+            mark = panel.frames()
+            panel.click_slot(7)
+            checks.expect(panel.wait_sounding(SLOT_HZ, mark) is not None, "drop on slot 7: played after a restart")
+        finally:
+            panel.close()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def bad_input_cases(dist, probe, sprobe, checks):
     """Stored paths that cannot be played and a name of thousands of characters."""
     work = tempfile.mkdtemp(prefix="sfx-bad-")
@@ -485,6 +612,7 @@ def main():
     groups = {"fresh": lambda: fresh_cases(dist, probe, sprobe, checks),
               "every_slot": lambda: every_slot_cases(dist, probe, sprobe, checks),
               "assignment": lambda: assignment_cases(dist, probe, sprobe, checks),
+              "drop": lambda: drop_cases(dist, probe, sprobe, checks),
               "bad_input": lambda: bad_input_cases(dist, probe, sprobe, checks),
               "links": lambda: link_cases(dist, probe, sprobe, slots_probe, checks)}
     for name, run in groups.items():
