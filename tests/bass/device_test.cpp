@@ -57,6 +57,31 @@ void RemoveSinks() {
   for (const char* name : {"default", "speakers", "vcable"}) DeleteFileA(Sink(name).c_str());
 }
 
+using Ms = std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+double MsSince(SteadyClock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
+}
+
+// Polls `done` every 5 ms until it holds or `limit` has passed.
+template <typename F>
+bool PollUntil(F done, Ms limit) {
+  const auto end = SteadyClock::now() + limit;
+  while (!done()) {
+    if (SteadyClock::now() > end) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+// The library, closed: for tests that open it themselves, whatever ran before them.
+BassApi& ClosedApi() {
+  BassApi& b = Api();
+  b.BASS_Free();
+  return b;
+}
+
 double Peak(const std::vector<float>& v) {
   double p = 0;
   for (float x : v) p = std::max(p, double(std::fabs(x)));
@@ -67,11 +92,33 @@ double Peak(const std::vector<float>& v) {
 bool PlayToEnd(DWORD handle, int limitMs = 5000) {
   BassApi& b = Api();
   if (!b.BASS_ChannelPlay(handle, TRUE)) return false;
-  for (int waited = 0; waited < limitMs; waited += 10) {
-    if (b.BASS_ChannelIsActive(handle) == BASS_ACTIVE_STOPPED) return true;
-    Sleep(10);
-  }
-  return false;
+  return PollUntil([&] { return b.BASS_ChannelIsActive(handle) == BASS_ACTIVE_STOPPED; }, Ms(limitMs));
+}
+
+// Where the first sound is in sink samples (their count if there is none).
+size_t FirstSound(const std::vector<float>& sink) {
+  size_t first = 0;
+  while (first < sink.size() && std::fabs(sink[first]) < 1e-4) ++first;
+  return first;
+}
+
+// Sink samples from the first sound on (all of them when there is none).
+size_t FromFirstSound(const std::vector<float>& sink) {
+  const size_t first = FirstSound(sink);
+  return first < sink.size() ? sink.size() - first : sink.size();
+}
+
+// The samples of the default sink once it holds `wanted` of them from its first sound on (from its
+// start if it is silent all through), or as it is after `limit`.
+std::vector<float> SinkHolding(size_t wanted, Ms limit) {
+  std::vector<float> sink;
+  PollUntil(
+      [&] {
+        sink = ReadFloats(Sink("default"));
+        return FromFirstSound(sink) >= wanted;
+      },
+      limit);
+  return sink;
 }
 
 // Sink samples (float stereo) that line up best with `reference`; the alignment searches
@@ -83,9 +130,7 @@ struct Match {
 };
 Match Align(const std::vector<float>& sink, const std::vector<float>& reference) {
   Match best;
-  size_t first = 0;
-  while (first < sink.size() && std::fabs(sink[first]) < 1e-4) ++first;
-  first &= ~size_t(1);
+  const size_t first = FirstSound(sink) & ~size_t(1);
   for (long lag = -64; lag <= 64; lag += 2) {
     long start = long(first) + lag;
     if (start < 0 || size_t(start) + reference.size() > sink.size()) continue;
@@ -112,16 +157,33 @@ struct Downloaded {
   }
 };
 
-// ---- Before the first BASS_Init: must stay the first tests of this program. ----
+// Reads `blocks` of the 8 KB blocks the script's server sends from its slow address, one every 62.5 ms,
+// on a connection of this test's own: a download by the library from that server gets as many meanwhile.
+bool ServerSentBlocks(int blocks) {
+  HINTERNET session = InternetOpenA("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  HINTERNET request = session ? InternetOpenUrlA(session, (Env("SFXBASS_HTTP") + "slow/long.mp3").c_str(), nullptr, 0,
+                                                 INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0)
+                              : nullptr;
+  size_t total = 0;
+  char buffer[8192];
+  for (DWORD n = 0; request && total < size_t(blocks) * sizeof buffer; total += n) {
+    if (!InternetReadFile(request, buffer, sizeof buffer, &n) || n == 0) break;
+  }
+  if (request) InternetCloseHandle(request);
+  if (session) InternetCloseHandle(session);
+  return total >= size_t(blocks) * sizeof buffer;
+}
 
-TEST(BeforeInit, EveryCallFailsWithNotInitialised) {
-  BassApi& b = Api();
+// ---- With the library closed ----
+
+TEST(NotInitialised, EveryCallFailsWithNotInitialised) {
+  BassApi& b = ClosedApi();
   float v = 0;
   struct Case {
     const char* call;
     bool failed;
   } cases[] = {
-      {"BASS_Free", !b.BASS_Free()},
+      {"BASS_Free", !b.BASS_Free()},  // closed already, above
       {"BASS_GetDevice", b.BASS_GetDevice() == DWORD(-1)},
       {"BASS_StreamCreateFile", b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0) == 0},
       {"BASS_StreamCreateURL", b.BASS_StreamCreateURL("http://127.0.0.1:9/x.mp3", 0, 0, nullptr, nullptr) == 0},
@@ -161,7 +223,7 @@ TEST(Devices, NamedSinksAreNumberedDefaultFirstThenByName) {
 }
 
 TEST(Devices, EachDeviceFeedsOnlyItsOwnSink) {
-  BassApi& b = Api();
+  BassApi& b = ClosedApi();
   const char* sinks[] = {"default", "speakers", "vcable"};
   for (int d = 1; d <= 3; ++d) {
     RemoveSinks();
@@ -185,18 +247,26 @@ TEST(Devices, EachDeviceFeedsOnlyItsOwnSink) {
 }
 
 TEST(Devices, NoSoundDevicePlaysSilentlyInRealTime) {
-  BassApi& b = Api();
+  BassApi& b = ClosedApi();
   RemoveSinks();
   ASSERT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr));
   EXPECT_EQ(b.BASS_GetDevice(), 0u);
   DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("bin16.wav").c_str(), 0, 0, 0);
   ASSERT_NE(h, 0u);
+  const QWORD halfSecond = b.BASS_ChannelSeconds2Bytes(h, 0.5);
+  const auto beforePlay = SteadyClock::now();
   ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
-  DWORD t0 = GetTickCount();
-  Sleep(500);
-  double played = b.BASS_ChannelBytes2Seconds(h, b.BASS_ChannelGetPosition(h, BASS_POS_BYTE));
-  double elapsed = (GetTickCount() - t0) / 1000.0;
-  EXPECT_NEAR(played, elapsed, 0.1) << "position does not follow the clock";
+  const auto afterPlay = SteadyClock::now();
+  ASSERT_TRUE(PollUntil([&] { return b.BASS_ChannelGetPosition(h, BASS_POS_BYTE) >= halfSecond; }, Ms(5000)))
+      << "half a second of the clip never played";
+  // The clock is read on both sides of the position, from both sides of the play: a stall of this
+  // thread widens the bracket instead of failing the test. The tolerance covers a stall of the
+  // output's thread (it catches up whole periods once it runs again) and its 10 ms period.
+  const double earliest = MsSince(afterPlay) / 1000;
+  const double played = b.BASS_ChannelBytes2Seconds(h, b.BASS_ChannelGetPosition(h, BASS_POS_BYTE));
+  const double latest = MsSince(beforePlay) / 1000;
+  EXPECT_GE(played, earliest - 0.1) << "position does not follow the clock (behind it)";
+  EXPECT_LE(played, latest + 0.1) << "position does not follow the clock (ahead of it)";
   EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_PLAYING));
   // The spectrum of a 16-bin sine peaks at bin 16.
   float mags[128] = {};
@@ -215,6 +285,7 @@ TEST(Devices, NoSoundDevicePlaysSilentlyInRealTime) {
 class SinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    b.BASS_Free();
     RemoveSinks();
     ASSERT_TRUE(b.BASS_Init(1, 44100, 0, nullptr, nullptr)) << b.BASS_ErrorGetCode();
     SFXBASS_OUTPUTINFO out{};
@@ -225,12 +296,17 @@ class SinkTest : public ::testing::Test {
     ASSERT_EQ(out.channels, 2u);
   }
   void TearDown() override { b.BASS_Free(); }
-  // A stopped stream has handed its last samples to the output, which still holds them
-  // for its latency: wait that out before closing.
-  std::vector<float> Captured() {
-    Sleep(150);
+  // The default sink's samples once it holds `wanted` of them from the first sound on (from its
+  // start when all is silent), read after closing. A stopped stream has handed its last samples to
+  // the output, which still holds them for its latency: closing before they reach the sink would
+  // lose them. Read soon after the end, too: an output idle for a second is put to rest, and the
+  // fresh device client that then replaces it reopens, and so empties, the sink.
+  std::vector<float> Captured(size_t wanted) {
+    const size_t got = FromFirstSound(SinkHolding(wanted, Ms(3000)));
     b.BASS_Free();
-    return ReadFloats(Sink("default"));
+    std::vector<float> sink = ReadFloats(Sink("default"));
+    EXPECT_GE(FromFirstSound(sink), wanted) << "the sink had " << got << " samples from the first sound on while open";
+    return sink;
   }
   BassApi& b = Api();
 };
@@ -253,7 +329,8 @@ TEST_F(SinkTest, WavAndMp3ArriveAsTheirReferenceDecodes) {
     QWORD length = b.BASS_ChannelGetLength(h, BASS_POS_BYTE);
     EXPECT_EQ(length, QWORD(35280) * 4) << "row " << i << " " << cases[i].clip;
     EXPECT_TRUE(PlayToEnd(h)) << "row " << i;
-    std::vector<float> sink = Captured();
+    // The clip wherever the alignment puts it, the filter's tail and 50 ms of what follows.
+    std::vector<float> sink = Captured(reference.size() + 64 + 2 * 40 + 4800);
     Match m = Align(sink, reference);
     EXPECT_LT(m.maxError, 2e-3) << "row " << i << " " << cases[i].clip << " at " << m.offset;
     EXPECT_LT(m.rmsErrorDb, -60) << "row " << i << " " << cases[i].clip;
@@ -283,7 +360,7 @@ TEST_F(SinkTest, VolumeScalesWhatIsHeard) {
     EXPECT_TRUE(b.BASS_ChannelGetAttribute(h, BASS_ATTRIB_VOL, &back));
     EXPECT_EQ(back, cases[i].volume) << "row " << i;
     EXPECT_TRUE(PlayToEnd(h)) << "row " << i;
-    double peak = Peak(Captured());
+    double peak = Peak(Captured(reference.size()));
     EXPECT_NEAR(peak, refPeak * cases[i].gain, 0.01) << "row " << i << " volume " << cases[i].volume;
   }
 }
@@ -296,12 +373,16 @@ TEST_F(SinkTest, TwoStreamsAtOnceAreMixed) {
   ASSERT_NE(c, 0u);
   ASSERT_TRUE(b.BASS_ChannelPlay(c, TRUE));
   ASSERT_TRUE(b.BASS_ChannelPlay(a, TRUE));
-  // The short clip plays out whole while the long one goes on; the long one is stopped only then,
-  // so the two overlap however the machine schedules the threads.
-  while (b.BASS_ChannelIsActive(a) == BASS_ACTIVE_PLAYING) Sleep(10);
+  // The short clip plays out whole while the long one goes on; the long one is stopped only once the
+  // short one has reached the sink (a stop drops what the device still holds), so the two overlap
+  // there however the machine schedules the threads. 0.5 s from the first sound, with 0.1 s for the
+  // short clip's later start.
+  const size_t shortClip = 2 * 48000 * 6 / 10;
+  ASSERT_TRUE(PollUntil([&] { return b.BASS_ChannelIsActive(a) != BASS_ACTIVE_PLAYING; }, Ms(5000)));
+  EXPECT_GE(FromFirstSound(SinkHolding(shortClip, Ms(3000))), shortClip) << "the short clip never reached the sink";
   EXPECT_EQ(b.BASS_ChannelIsActive(c), DWORD(BASS_ACTIVE_PLAYING));
   b.BASS_ChannelStop(c);
-  std::vector<float> sink = Captured();
+  std::vector<float> sink = Captured(shortClip);
   // The left channel's level of each tone over 200 ms, from a given frame on.
   const double pi = std::acos(-1.0);
   constexpr size_t kWindow = 9600;
@@ -332,7 +413,7 @@ TEST_F(SinkTest, TwoStreamsAtOnceAreMixed) {
 
 class ApiTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr)); }
+  void SetUp() override { ASSERT_TRUE(ClosedApi().BASS_Init(0, 44100, 0, nullptr, nullptr)); }
   void TearDown() override { b.BASS_Free(); }
   BassApi& b = Api();
 };
@@ -347,17 +428,26 @@ TEST_F(ApiTest, PlayPauseStopRestartAndPositions) {
   EXPECT_FALSE(b.BASS_ChannelPause(h));
   EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
 
+  auto position = [&](DWORD handle) { return b.BASS_ChannelGetPosition(handle, BASS_POS_BYTE); };
   ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
-  Sleep(200);
+  // Paused 0.2 s in, so the restart below has that far to go back, even if this thread stalls after it.
+  const QWORD pauseAt = b.BASS_ChannelSeconds2Bytes(h, 0.2);
+  ASSERT_TRUE(PollUntil([&] { return position(h) >= pauseAt; }, Ms(5000))) << "stuck at " << position(h);
   ASSERT_TRUE(b.BASS_ChannelPause(h));
   EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_PAUSED));
-  QWORD paused = b.BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+  QWORD paused = position(h);
   EXPECT_GT(paused, 0u);
-  Sleep(100);
-  EXPECT_EQ(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), paused) << "moved while paused";
+  // Standing still is watched while the output measurably mixes: another stream, playing meanwhile,
+  // advances 0.1 s (ten of the output's periods). With nothing else playing, the output would rest
+  // and a paused stream could not move anyway.
+  DWORD clock = b.BASS_StreamCreateFile(FALSE, Clip("bin16.wav").c_str(), 0, 0, 0);
+  ASSERT_TRUE(b.BASS_ChannelPlay(clock, TRUE));
+  const QWORD tenth = b.BASS_ChannelSeconds2Bytes(clock, 0.1);
+  ASSERT_TRUE(PollUntil([&] { return position(clock) >= tenth; }, Ms(5000))) << "the other stream did not play";
+  EXPECT_EQ(position(h), paused) << "moved while paused";
+  ASSERT_TRUE(b.BASS_StreamFree(clock));
   ASSERT_TRUE(b.BASS_ChannelPlay(h, FALSE));
-  Sleep(100);
-  EXPECT_GT(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), paused) << "resume did not continue";
+  EXPECT_TRUE(PollUntil([&] { return position(h) > paused; }, Ms(5000))) << "resume did not continue";
   ASSERT_TRUE(b.BASS_ChannelStop(h));
   EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED));
   ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
@@ -365,7 +455,7 @@ TEST_F(ApiTest, PlayPauseStopRestartAndPositions) {
 
   ASSERT_TRUE(b.BASS_ChannelSetPosition(h, b.BASS_ChannelSeconds2Bytes(h, 2.95), BASS_POS_BYTE));
   EXPECT_GE(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), QWORD(130095 * 2));
-  for (int i = 0; i < 100 && b.BASS_ChannelIsActive(h) != BASS_ACTIVE_STOPPED; ++i) Sleep(10);
+  PollUntil([&] { return b.BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, Ms(5000));
   EXPECT_EQ(b.BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_STOPPED)) << "did not stop at its end";
   EXPECT_EQ(b.BASS_ChannelGetPosition(h, BASS_POS_BYTE), QWORD(3 * 44100 * 2));
   EXPECT_FALSE(b.BASS_ChannelSetPosition(h, QWORD(4 * 44100 * 2), BASS_POS_BYTE));
@@ -416,7 +506,7 @@ TEST_F(ApiTest, UrlStreamPlaysWhileItDownloadsAndFreesMidway) {
   EXPECT_LT(downloaded.bytes.load(), fileBytes) << "the stream waited for the whole download";
   ASSERT_TRUE(b.BASS_ChannelPlay(h, TRUE));
   QWORD pos = 0;
-  for (int i = 0; i < 200 && (pos = b.BASS_ChannelGetPosition(h, BASS_POS_BYTE)) == 0; ++i) Sleep(10);
+  PollUntil([&] { return (pos = b.BASS_ChannelGetPosition(h, BASS_POS_BYTE)) != 0; }, Ms(5000));
   EXPECT_GT(pos, 0u) << "nothing played while downloading";
   EXPECT_EQ(downloaded.ends.load(), 0) << "download already over: the test shows nothing";
   DWORD state = b.BASS_ChannelIsActive(h);
@@ -425,29 +515,13 @@ TEST_F(ApiTest, UrlStreamPlaysWhileItDownloadsAndFreesMidway) {
   EXPECT_TRUE(b.BASS_StreamFree(h));
   EXPECT_LT(GetTickCount() - t0, 1000u) << "freeing waited for the download";
   size_t atFree = downloaded.bytes.load();
-  Sleep(200);
+  // Watched while the server sends five blocks (four of its 62.5 ms pauses) on a connection of our
+  // own: a download still running would be handed as many.
+  ASSERT_TRUE(ServerSentBlocks(5));
   EXPECT_EQ(downloaded.bytes.load(), atFree) << "the download went on after the stream was freed";
 }
 
 // ---- Downloads from a server that stalls (the script's /stall/ addresses) ----
-
-using Ms = std::chrono::milliseconds;
-using SteadyClock = std::chrono::steady_clock;
-
-double MsSince(SteadyClock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
-}
-
-// Polls `done` every 5 ms until it holds or `limit` has passed.
-template <typename F>
-bool PollUntil(F done, Ms limit) {
-  const auto end = SteadyClock::now() + limit;
-  while (!done()) {
-    if (SteadyClock::now() > end) return false;
-    Sleep(5);
-  }
-  return true;
-}
 
 int ThreadsOfThisProcess();
 
@@ -456,7 +530,7 @@ int ThreadsOfThisProcess();
 class StallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr));
+    ASSERT_TRUE(ClosedApi().BASS_Init(0, 44100, 0, nullptr, nullptr));
     threadsBefore = ThreadsOfThisProcess();
   }
   void TearDown() override {
@@ -563,7 +637,9 @@ TEST_F(StallTest, DownloadCallbackMayFreeItsOwnStream) {
   EXPECT_FALSE(b.BASS_StreamFree(h)) << "the stream outlived its free";
   EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
   const int calls = s.calls;
-  Sleep(300);  // the server sends a block every 62 ms: more calls would show by now
+  // Watched while the server sends six blocks (five of its 62.5 ms pauses) on a connection of our
+  // own: a download still running would be handed as many.
+  ASSERT_TRUE(ServerSentBlocks(6));
   EXPECT_EQ(s.calls.load(), calls) << "blocks were still handed over after the stream was freed";
   EXPECT_EQ(s.callsAfterFree.load(), 0);
 }
@@ -636,7 +712,7 @@ TEST_F(ApiTest, FreeReleasesEveryStreamAndOldHandlesStayDead) {
 }
 
 TEST(Threads, CallsFromManyThreadsWhileTheLibraryOpensAndCloses) {
-  BassApi& b = Api();
+  BassApi& b = ClosedApi();
   std::atomic<bool> stop{false};
   std::atomic<int> created{0};
   std::vector<std::thread> workers;
@@ -658,8 +734,12 @@ TEST(Threads, CallsFromManyThreadsWhileTheLibraryOpensAndCloses) {
     });
   }
   for (int round = 0; round < 20; ++round) {
+    const int before = created;
     EXPECT_TRUE(b.BASS_Init(0, 44100, 0, nullptr, nullptr)) << "round " << round;
-    Sleep(20);
+    // Closed only once the workers have made streams in this session: a close that always came
+    // before their calls would show nothing.
+    EXPECT_TRUE(PollUntil([&] { return created >= before + 4; }, Ms(5000)))
+        << "round " << round << ": " << created - before << " streams made";
     EXPECT_TRUE(b.BASS_Free()) << "round " << round;
   }
   stop = true;
@@ -680,7 +760,7 @@ int ThreadsOfThisProcess() {
 }
 
 TEST(Resources, NothingOutlivesStreamFreeAndFree) {
-  BassApi& b = Api();
+  BassApi& b = ClosedApi();
   std::string url = Env("SFXBASS_HTTP") + "tone.mp3";
   // One session: output thread, file, memory and download streams, some freed one by one.
   auto session = [&](int device) {
@@ -691,24 +771,31 @@ TEST(Resources, NothingOutlivesStreamFreeAndFree) {
                        b.BASS_StreamCreateURL(url.c_str(), 0, 0, nullptr, nullptr),
                        b.BASS_StreamCreateURL(url.c_str(), 0, 0, nullptr, nullptr)};
     for (DWORD h : handles) b.BASS_ChannelPlay(h, TRUE);
-    Sleep(50);
+    // Freed once each stream has been mixed, its threads and the output's all running.
+    PollUntil(
+        [&] {
+          for (DWORD h : handles)
+            if (b.BASS_ChannelGetPosition(h, BASS_POS_BYTE) == 0) return false;
+          return true;
+        },
+        Ms(5000));
     b.BASS_StreamFree(handles[0]);
     b.BASS_StreamFree(handles[2]);
     return b.BASS_Free() != FALSE;
   };
   for (int device : {0, 1}) {
     ASSERT_TRUE(session(device)) << "device " << device;  // Wine starts its own helper threads once
-    Sleep(200);
-    int before = ThreadsOfThisProcess();
+    const int before = ThreadsOfThisProcess();
     ASSERT_GE(before, 1) << "thread snapshot failed";
     for (int round = 0; round < 3; ++round) ASSERT_TRUE(session(device)) << "device " << device << " round " << round;
-    Sleep(200);
+    // A thread that is still ending is given time to go; one that stays is left behind.
+    PollUntil([&] { return ThreadsOfThisProcess() <= before; }, Ms(10000));
     EXPECT_EQ(ThreadsOfThisProcess(), before) << "device " << device << ": threads left behind";
   }
 }
 
 TEST(Output, WaveOutFallbackPlaysToTheDefaultSink) {
-  BassApi& b = Api();
+  BassApi& b = ClosedApi();
   RemoveSinks();
   ASSERT_TRUE(b.BASS_Init(1, 44100, BASS_DEVICE_FORCE_WAVEOUT, nullptr, nullptr)) << b.BASS_ErrorGetCode();
   SFXBASS_OUTPUTINFO out{};
@@ -726,7 +813,7 @@ TEST(Output, WaveOutFallbackPlaysToTheDefaultSink) {
 // ---- Run by the script on a PulseAudio server of its own, which it ends when asked ----
 
 TEST(DeviceLoss, TheSoundServerGoingAwayStopsTheStreamsAndAnotherDeviceOpens) {
-  BassApi& b = Api();
+  BassApi& b = ClosedApi();
   ASSERT_TRUE(b.BASS_Init(-1, 44100, 0, nullptr, nullptr)) << b.BASS_ErrorGetCode();
   SFXBASS_OUTPUTINFO out{};
   ASSERT_TRUE(b.SFXBASS_GetOutputInfo(&out));
@@ -757,7 +844,7 @@ TEST(DeviceLoss, TheSoundServerGoingAwayStopsTheStreamsAndAnotherDeviceOpens) {
 // ---- Run by the script with a HOME that has no ALSA device ----
 
 TEST(NoDevice, InitOfTheDefaultFailsAndNothingIsOpen) {
-  BassApi& b = Api();
+  BassApi& b = ClosedApi();
   EXPECT_FALSE(b.BASS_Init(-1, 44100, 0, nullptr, nullptr));
   int code = b.BASS_ErrorGetCode();
   EXPECT_TRUE(code == BASS_ERROR_DEVICE || code == BASS_ERROR_DRIVER) << "error " << code;

@@ -10,6 +10,7 @@ Then runs the test program once with the sinks, once with no device at all, and 
 server of its own (when installed), which it ends when the test asks (a device that goes away).
 
 usage: run_device_tests.py <dist dir> <test exe> <work dir> [gtest args for the run with sinks...]
+(for instance --gtest_shuffle --gtest_random_seed=7: each test sets up what it needs, in any order)
 """
 import http.server
 import os
