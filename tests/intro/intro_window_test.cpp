@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "gdi_object_count.h"
 #include "intro_window.h"
 #include "win_com.h"
 #include "png_layer_window.h"
+#include "user_object_count.h"
 
 namespace intro {
 namespace {
@@ -265,20 +267,60 @@ TEST(PngLayerWindowShow, ThousandFramesHoldOneImageAtATime) {
   const std::vector<BYTE> pictures[] = {MakePng(160, 100, kRed, kGreen), MakePng(160, 100, kBlue, kRed)};
   auto show = [&](int i) { return renderer.ShowPng(pictures[i % 2].data(), pictures[i % 2].size()); };
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(show(i)) << "warm-up " << i;  // GDI+ caches settle first
-  HANDLE self = GetCurrentProcess();
   DWORD gdiBefore = gdi_count::ObjectsInUse();
-  DWORD userBefore = GetGuiResources(self, GR_USEROBJECTS);
+  DWORD userBefore = user_count::ObjectsInUse();
   size_t memoryBefore = HeapBytesInUse();
   int failures = 0;
   for (int i = 0; i < 1000; ++i) failures += !show(i);
   EXPECT_EQ(failures, 0);
   DWORD gdiAfter = gdi_count::ObjectsInUse();
   EXPECT_LE(gdiAfter, gdiBefore + 2) << "GDI objects " << gdiBefore << " -> " << gdiAfter;
-  EXPECT_LE(GetGuiResources(self, GR_USEROBJECTS), userBefore + 2);
+  DWORD userAfter = user_count::ObjectsInUse();
+  EXPECT_LE(userAfter, userBefore + 2) << "USER objects " << userBefore << " -> " << userAfter;
   // One leaked 160x100 image is 62 KB; a thousand would be 60 MB.
   size_t memoryAfter = HeapBytesInUse();
   EXPECT_LT(memoryAfter, memoryBefore + 8 * 1024 * 1024)
       << "heap bytes in use " << memoryBefore << " -> " << memoryAfter;
+}
+
+// The USER object count the leak check above relies on (GetGuiResources alone answers 0 under Wine 8):
+// each kind of leak it must see raises it by at least what was leaked, and undoing the leak brings it back.
+TEST(UserObjectCount, SeesLeakedWindowsAndProperties) {
+  TestWindow window(0, false, 20, 20);
+  // A class of our own: the system's controls may give their parent properties when they come (Wine's
+  // theming does), which would stand in for a child the count missed.
+  WNDCLASSA plain = {};
+  plain.lpfnWndProc = DefWindowProcA;
+  plain.hInstance = GetModuleHandleA(nullptr);
+  plain.lpszClassName = "UserObjectCountTest";
+  RegisterClassA(&plain);
+  std::vector<HWND> made;  // destroyed last made first
+  auto make = [&](HWND parent, DWORD style) {
+    HWND w =
+        CreateWindowExA(0, plain.lpszClassName, "", style, 0, 0, 10, 10, parent, nullptr, plain.hInstance, nullptr);
+    if (w) made.push_back(w);
+    return w;
+  };
+  struct Case {
+    const char* what;
+    DWORD added;
+    std::function<bool()> leak;
+  } cases[] = {
+      {"a hidden top-level window", 1, [&] { return make(nullptr, WS_POPUP) != nullptr; }},
+      {"a child window", 1, [&] { return make(window.Get(), WS_CHILD) != nullptr; }},
+      {"a message-only window", 1, [&] { return make(HWND_MESSAGE, 0) != nullptr; }},
+      {"a window property", 1, [&] { return SetPropA(window.Get(), "UserObjectCountTest", window.Get()) != FALSE; }},
+  };
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const DWORD before = user_count::ObjectsInUse();
+    ASSERT_TRUE(cases[i].leak()) << "row " << i << " " << cases[i].what;
+    EXPECT_GE(user_count::ObjectsInUse(), before + cases[i].added)
+        << "row " << i << ": " << cases[i].what << " not counted";
+    RemovePropA(window.Get(), "UserObjectCountTest");
+    for (auto w = made.rbegin(); w != made.rend(); ++w) DestroyWindow(*w);
+    made.clear();
+    EXPECT_EQ(user_count::ObjectsInUse(), before) << "row " << i << ": " << cases[i].what << " counted once gone";
+  }
 }
 
 // Follows a whole intro run from inside the process.
@@ -289,6 +331,7 @@ class RunRecorder : public IntroObserver {
     bool shown;
     int armed;
     unsigned firedPeriod;
+    unsigned endPeriod;  // the end timer's, as the window holds it
     Gdiplus::GpImage* backImage;
   };
   HWND window = nullptr;
@@ -308,17 +351,22 @@ class RunRecorder : public IntroObserver {
   // waits for them however slowly the machine runs; 0 leaves the end to its own time.
   size_t endAfterTicks = 0;
   bool visibleAtEnd = false;
+  // The timer whose WM_TIMER the window was handling when the intro ended (0: none), and how many of
+  // the end timer's WM_TIMERs reached the window; seen through a subclass of the window.
+  UINT_PTR endedOnTimer = 0;
+  int endTimerMessages = 0;
   POINT dragBy = {40, 30};
 
   void Created(HWND w) override {
     window = w;
     createdAt = Now();
+    Subclass(this);
     owner = GetWindow(w, GW_OWNER);
     GetWindowRect(w, &createdRect);
   }
   void FrameTicked(int timer, bool shown, const TimerPeriods& periods) override {
     ticks.push_back({timer, shown, periods.ArmedFrameTimerCount(), periods.Period(timer),
-                     PngLayerWindow::BackImage(window)});
+                     periods.Period(IntroSequencer::kEndTimer), PngLayerWindow::BackImage(window)});
     if (ticks.size() < endAfterTicks) {
       SetTimer(window, IntroSequencer::kEndTimer, IntroSequencer::kEndPeriodMs, nullptr);
     }
@@ -332,6 +380,7 @@ class RunRecorder : public IntroObserver {
   }
   void Ending(HWND secondWindow) override {
     endedAt = Now();
+    endedOnTimer = handlingTimer_;
     second = secondWindow;
     secondVisible = IsWindowVisible(secondWindow);
     GetWindowRect(secondWindow, &secondRect);
@@ -349,6 +398,34 @@ class RunRecorder : public IntroObserver {
   }
 
  private:
+  // One run at a time: the recorder of the window being run, and the window's own procedure.
+  static RunRecorder*& Subclassed() {
+    static RunRecorder* recorder = nullptr;
+    return recorder;
+  }
+  static WNDPROC& Original() {
+    static WNDPROC original = nullptr;
+    return original;
+  }
+  static void Subclass(RunRecorder* recorder) {
+    Subclassed() = recorder;
+    Original() = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(recorder->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+  }
+  static LRESULT CALLBACK SubclassProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    RunRecorder* recorder = Subclassed();
+    const WNDPROC original = Original();
+    if (message == WM_NCDESTROY) Subclassed() = nullptr;
+    if (message != WM_TIMER || !recorder) return CallWindowProcA(original, w, message, wParam, lParam);
+    if (wParam == IntroSequencer::kEndTimer) ++recorder->endTimerMessages;
+    const UINT_PTR outer = recorder->handlingTimer_;
+    recorder->handlingTimer_ = wParam;
+    const LRESULT result = CallWindowProcA(original, w, message, wParam, lParam);
+    recorder->handlingTimer_ = outer;
+    return result;
+  }
+  UINT_PTR handlingTimer_ = 0;
+
   static LONGLONG Now() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
@@ -382,13 +459,14 @@ class RunRecorder : public IntroObserver {
 
 void CALLBACK StopHungRun(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); }
 
-// Runs the intro to its end; a watchdog stops a run whose end timer never fires (ended_at stays 0).
+// Runs the intro to its end; a watchdog stops a run whose end timer never fires (ended_at stays 0). It
+// is there for a hang only: far past the longest run (37 frame ticks, then 2300 ms) on a slow machine.
 void RunIntro(RunRecorder* recorder, FrameSource frames) {
   StartGdiplusOnce();
   PngLayerWindow renderer;
   IntroPlayer player(GetModuleHandleA(nullptr), renderer, std::move(frames), recorder);
   ASSERT_TRUE(player.Create());
-  UINT_PTR watchdog = SetTimer(nullptr, 0, 8000, StopHungRun);
+  UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, StopHungRun);
   RunMessageLoop();
   KillTimer(nullptr, watchdog);
 }
@@ -397,11 +475,19 @@ TEST(IntroPlayerRun, ChainTimingPlacementAndEnd) {
   RunRecorder run;
   RunIntro(&run, EmbeddedFrame);
 
-  // Ends 2300 ms after creation (Wine's timers are coarse: generous bounds).
+  // Ends on the end timer: timer 37, armed with 2300 ms when the window was created (the first frame tick,
+  // 10 ms later, already sees it, as does every tick after), its first WM_TIMER ending the run. How long
+  // past 2300 ms that comes depends on how busy the machine is, so the wall time is only bounded below
+  // (not before the timer's period; Wine's timers are coarse, hence the slack) and printed.
   ASSERT_NE(run.endedAt, 0) << "the end timer never fired";
+  EXPECT_EQ(run.endedOnTimer, static_cast<UINT_PTR>(IntroSequencer::kEndTimer)) << "the run ended on another message";
+  EXPECT_EQ(run.endTimerMessages, 1);
+  ASSERT_FALSE(run.ticks.empty());
+  for (size_t i = 0; i < run.ticks.size(); ++i) {
+    EXPECT_EQ(run.ticks[i].endPeriod, IntroSequencer::kEndPeriodMs) << "tick " << i;
+  }
   double elapsed = run.ElapsedMs();
-  EXPECT_GE(elapsed, 2000.0);
-  EXPECT_LE(elapsed, 4000.0);
+  EXPECT_GE(elapsed, IntroSequencer::kEndPeriodMs - 300.0);
   std::printf("intro ran %.0f ms, %u frame ticks\n", elapsed, static_cast<unsigned>(run.ticks.size()));
 
   // One frame timer armed after every tick, the one that fired stopped, frames in order wrapping 35 -> 1.
