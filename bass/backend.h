@@ -50,6 +50,10 @@ struct Backend {
   // Something started playing: the output writes it into whatever room its buffer has at
   // once, without waiting for the next period.
   void (*wake)(BackendDevice* device);
+  // Every stream that sounded was stopped or freed: what the buffer still holds is only their
+  // sound, to be dropped at once rather than played out, so a stop is heard at once and the
+  // next play starts from an empty buffer. An output that cannot drop it plays it out.
+  void (*silence)(BackendDevice* device);
   void (*uninit)(BackendDevice* device);  // stops first when running; frees the state
 };
 

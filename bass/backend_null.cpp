@@ -69,6 +69,6 @@ BackendDevice* NullInit(const OutputDevice&, uint32_t rate, MixSource source, Ou
 
 }  // namespace
 
-const Backend kNullBackend = {"null", NullInit, StartOutput, WakeOutput, UninitOutput};
+const Backend kNullBackend = {"null", NullInit, StartOutput, WakeOutput, SilenceOutput, UninitOutput};
 
 }  // namespace bassengine

@@ -163,6 +163,9 @@ bool Session::Open() {
 void WasapiDevice::Run() {
   win::ComScope com;
   MmcssScope mmcss;
+  // The output thread wakes once a period and works for well under a millisecond: above every
+  // ordinary thread, a busy machine cannot keep it from the device's deadline.
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   Session session(*this);
   bool opened = session.Open();
   Answer(opened);
@@ -187,6 +190,6 @@ BackendDevice* WasapiInit(const OutputDevice& device, uint32_t, MixSource source
 
 }  // namespace
 
-const Backend kWasapiBackend = {"wasapi", WasapiInit, StartOutput, WakeOutput, UninitOutput};
+const Backend kWasapiBackend = {"wasapi", WasapiInit, StartOutput, WakeOutput, SilenceOutput, UninitOutput};
 
 }  // namespace bassengine

@@ -131,6 +131,6 @@ BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, MixSource 
 
 }  // namespace
 
-const Backend kWaveOutBackend = {"waveout", WaveOutInit, StartOutput, WakeOutput, UninitOutput};
+const Backend kWaveOutBackend = {"waveout", WaveOutInit, StartOutput, WakeOutput, SilenceOutput, UninitOutput};
 
 }  // namespace bassengine

@@ -164,6 +164,17 @@ Err OnStream(DWORD handle, const std::function<Err(Stream&)>& f) {
   return e;
 }
 
+// A stream was stopped or freed: when nothing sounds any more, its sound still queued in the
+// device is dropped, so the stop is heard at once and a play that follows (a clip cutting off
+// the one before) starts from an empty buffer instead of behind the old clip's tail.
+void SilenceWhenNothingSounds(const Stream* stopped) {
+  if (stopped && stopped->DecodeOnly()) return;
+  Library& lib = Lib();
+  if (lib.engine.Sounding()) return;
+  std::lock_guard<std::mutex> lock(lib.lifecycle);
+  if (lib.device) lib.backend->silence(lib.device);
+}
+
 }  // namespace
 
 extern "C" {
@@ -274,6 +285,7 @@ HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags,
 BOOL BASSAPI BASS_StreamFree(HSTREAM handle) {
   std::unique_ptr<Stream> removed;
   Err e = Lib().engine.Remove(handle, &removed);
+  if (e == Err::Ok) SilenceWhenNothingSounds(removed.get());
   removed.reset();  // outside the engine's lock: a download's decoding thread ends here
   return Report(e);
 }
@@ -291,7 +303,13 @@ BOOL BASSAPI BASS_ChannelPause(DWORD handle) {
 }
 
 BOOL BASSAPI BASS_ChannelStop(DWORD handle) {
-  return OnStream(handle, [](Stream& s) { return s.Stop(); }) == Err::Ok;
+  bool decodeOnly = false;
+  const bool stopped = OnStream(handle, [&](Stream& s) {
+    decodeOnly = s.DecodeOnly();
+    return s.Stop();
+  }) == Err::Ok;
+  if (stopped && !decodeOnly) SilenceWhenNothingSounds(nullptr);
+  return stopped;
 }
 
 DWORD BASSAPI BASS_ChannelIsActive(DWORD handle) {

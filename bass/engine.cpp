@@ -72,6 +72,16 @@ Err Engine::Play(uint32_t handle, bool restart, Clock::time_point now) {
   return stream->Play(restart, now);
 }
 
+bool Engine::Sounding() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool sounding = false;
+  streams_.ForEach([&](const Stream& s) {
+    const Activity a = s.State();
+    if (!s.DecodeOnly() && (a == Activity::Playing || a == Activity::Stalled)) sounding = true;
+  });
+  return sounding;
+}
+
 void Engine::SetMasterVolume(float volume) {
   std::lock_guard<std::mutex> lock(mutex_);
   master_ = volume;

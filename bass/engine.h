@@ -31,6 +31,8 @@ class Engine {
   Err With(uint32_t handle, const std::function<Err(Stream&)>& f);
   // Err::DeviceLost once the output has ended by itself.
   Err Play(uint32_t handle, bool restart, Clock::time_point now);
+  // Whether any stream plays or waits for more of its download.
+  bool Sounding() const;
 
   void SetMasterVolume(float volume);
   float MasterVolume() const;

@@ -19,6 +19,7 @@ struct OutputThread : BackendDevice {
   std::thread thread;
   std::atomic<bool> wantRunning{false};
   std::atomic<bool> result{false};  // outcome of the last command or of the set-up
+  std::atomic<bool> silenceWanted{false};
   MixSource source{};
 
   bool Render(float* out, size_t frames) { return source.render(source.context, out, frames); }
@@ -38,6 +39,11 @@ struct OutputThread : BackendDevice {
     SetEvent(ack.Get());
   }
   void Wake() { SetEvent(wake.Get()); }
+  // Nothing written so far is to be heard any more; the output drops it when it can.
+  void Silence() {
+    silenceWanted = true;
+    SetEvent(wake.Get());
+  }
   void Join() {
     SetEvent(shutdown.Get());
     if (thread.joinable()) thread.join();
@@ -47,6 +53,7 @@ struct OutputThread : BackendDevice {
 // The Backend table entries every output shares, as each device derives from OutputThread.
 inline bool StartOutput(BackendDevice* d) { return static_cast<OutputThread*>(d)->Command(true); }
 inline void WakeOutput(BackendDevice* d) { static_cast<OutputThread*>(d)->Wake(); }
+inline void SilenceOutput(BackendDevice* d) { static_cast<OutputThread*>(d)->Silence(); }
 inline void UninitOutput(BackendDevice* d) {
   static_cast<OutputThread*>(d)->Join();
   delete d;

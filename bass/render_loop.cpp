@@ -11,9 +11,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The measured lateness fades by this much per period (to half in about half a minute), so one
-// bad moment does not keep the queue deep for ever.
-constexpr double kLatenessFade = 0.9998;
+// The measured lateness fades by this much per period (to half in about six minutes at 10 ms
+// periods), so one bad moment does not keep the queue deep for ever, while a machine that stalls
+// now and then keeps a queue for its stalls. A deeper queue costs little: a stop, and a clip that
+// cuts another off, drop what the device holds (see `silenceWanted`).
+constexpr double kLatenessFade = 0.99998;
 
 class RenderLoop {
  public:
@@ -161,6 +163,9 @@ void RenderLoop::OnPeriod() {
 }
 
 void RenderLoop::OnWake() {
+  // Stopping empties the device's buffer; what plays now (if anything) is then written into
+  // the empty buffer before the start, as for a play from rest.
+  if (output_.silenceWanted.exchange(false)) StopDevice(false);
   if (started_) After(Fill(Limit::Play));
   else StartDevice(false);
 }

@@ -43,7 +43,8 @@ constexpr std::chrono::milliseconds kIdleStop{1000};
 // the queue is kept a period deeper than the worst lateness of this thread's wakes seen lately
 // (within two periods and all but one period of the buffer); at rest the buffer drains, so a
 // play is written at once. A period that finds the queue empty while something played is an
-// underrun, reported to the output's source.
+// underrun, reported to the output's source. A wake with `silenceWanted` set first stops the
+// device, dropping what its buffer holds.
 void RunRenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent);
 
 }  // namespace bassengine

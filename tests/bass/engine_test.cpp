@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine.h"
@@ -155,6 +156,33 @@ TEST_F(EngineTest, HandlesFailOnceRemovedOrClosed) {
   uint32_t h = 0;
   auto late = std::make_unique<Stream>(SineDecoder(1000, 0.5, kRate, 1, 10), false);
   EXPECT_EQ(engine.Add(std::move(late), before, &h), Err::Init) << "stream of an earlier session accepted";
+}
+
+// Whether anything still sounds decides if a stop or a free may drop what the device holds.
+TEST_F(EngineTest, SoundingWhileAnyStreamPlays) {
+  const uint32_t a = AddConstant(1000, kRate), b = AddConstant(1000, kRate);
+  std::vector<int16_t> pcm(1000 * 2, 1000);
+  uint32_t decodeOnly = 0;
+  engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, kRate, 2), true), engine.Epoch(), &decodeOnly);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool sounding;
+  };
+  const Step steps[] = {
+      {"nothing played yet", [] {}, false},
+      {"a plays", [&] { Play(a); }, true},
+      {"b plays too", [&] { Play(b); }, true},
+      {"a stopped, b plays on", [&] { Call(a, [](Stream& s) { return s.Stop(); }); }, true},
+      {"b paused", [&] { Call(b, [](Stream& s) { return s.Pause(); }); }, false},
+      {"b resumed", [&] { Play(b, false); }, true},
+      {"b removed", [&] { std::unique_ptr<Stream> gone; engine.Remove(b, &gone); }, false},
+      {"a played to its end", [&] { Play(a); Render(kRate + 10); }, false},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(engine.Sounding(), step.sounding) << step.what;
+  }
 }
 
 TEST_F(EngineTest, DecodeOnlyStreamsAreReadNotPlayed) {

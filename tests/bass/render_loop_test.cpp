@@ -257,6 +257,35 @@ TEST(RenderLoop, AnIdleDeviceIsStoppedAndAPlayStartsItWithTheSoundWritten) {
   EXPECT_EQ(rig.device.Calls(kStart), 2) << "started for nothing";
 }
 
+// The panel cuts a clip off by freeing it and playing the next: the old clip's queued tail must
+// not be heard first, nor delay the new clip.
+TEST(RenderLoop, SilenceDropsWhatTheDeviceHoldsAndTheNextPlayStartsAnEmptyBuffer) {
+  Engine engine;
+  Rig rig(engine, kRoomyBufferFrames, 10);
+  const uint32_t old = rig.AddStream(10 * kRate);
+  ASSERT_TRUE(rig.output.Command(true));
+  ASSERT_EQ(engine.Play(old, true, Clock::now()), Err::Ok);
+  rig.output.Wake();
+  ASSERT_TRUE(PollUntil([&] { return rig.device.Calls(kReleaseBuffer) >= 5; }, std::chrono::milliseconds(3000)));
+  ASSERT_EQ(rig.device.Calls(kStop), 0);
+
+  std::unique_ptr<Stream> gone;
+  ASSERT_EQ(engine.Remove(old, &gone), Err::Ok);
+  rig.output.Silence();
+  ASSERT_TRUE(PollUntil([&] { return rig.device.Calls(kStop) == 1; }, std::chrono::milliseconds(3000)))
+      << "the freed clip's queued sound was left to play out";
+
+  const uint32_t next = rig.AddStream(kRate);
+  const int startsWithSound = rig.device.StartsWithFramesQueued();
+  ASSERT_EQ(engine.Play(next, true, Clock::now()), Err::Ok);
+  rig.output.Wake();
+  ASSERT_TRUE(PollUntil([&] { return rig.device.Calls(kStart) == 2; }, std::chrono::milliseconds(3000)))
+      << "the next play did not start the device again";
+  EXPECT_EQ(rig.device.StartsWithFramesQueued(), startsWithSound + 1) << "the restart came before the clip was written";
+  ASSERT_TRUE(PollUntil([&] { return rig.StartDelay(next) >= 0; }, std::chrono::milliseconds(3000)));
+  EXPECT_EQ(rig.device.Calls(kStop), 1);
+}
+
 TEST(RenderLoop, AnUnderrunIsCountedAndDeepensTheQueueSoTheNextStallPassesUnheard) {
   Engine engine;
   Rig rig(engine, kRoomyBufferFrames, 10);  // a period per 10 ms: the device's real pace

@@ -148,6 +148,7 @@ int Idle(const char* clip, int seconds) {
 // of a quiet tone. Counts, as the library does, the periods that find the buffer empty.
 int ReferencePlayer(int seconds) {
   win::ComScope com;
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);  // as the library's output thread
   win::ComPtr<IMMDeviceEnumerator> enumerator;
   win::ComPtr<IMMDevice> device;
   win::ComPtr<IAudioClient> client;
@@ -231,6 +232,43 @@ int Underruns(const char* longClip, const char* shortClip, int seconds) {
   return ReferencePlayer(seconds);
 }
 
+// The panel's way of cutting a clip off: the sounding clip is freed, the next one opened and
+// played. Beside it, in the same run, the same plays over a clip that is left sounding (which
+// must wait behind what the device already holds of it).
+int Cutoffs(const char* longClip, const char* shortClip, int plays) {
+  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr)) return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
+  PrintOutput();
+  std::vector<double> freed, mixed;
+  srand(2);
+  for (int i = 0; i < 2 * plays; ++i) {
+    const bool freeFirst = i % 2 == 0;
+    DWORD music = api.BASS_StreamCreateFile(FALSE, longClip, 0, 0, 0);
+    if (!music) return std::printf("open failed: %d\n", api.BASS_ErrorGetCode()), 1;
+    api.BASS_ChannelSetAttribute(music, BASS_ATTRIB_VOL, 0.1f);
+    api.BASS_ChannelPlay(music, TRUE);
+    Sleep(300 + rand() % 400);
+    if (freeFirst) api.BASS_StreamFree(music);
+    DWORD effect = api.BASS_StreamCreateFile(FALSE, shortClip, 0, 0, 0);
+    if (!effect) return std::printf("open failed: %d\n", api.BASS_ErrorGetCode()), 1;
+    api.BASS_ChannelSetAttribute(effect, BASS_ATTRIB_VOL, 0.1f);
+    api.BASS_ChannelPlay(effect, TRUE);
+    double ms = -1;
+    for (int wait = 0; wait < 1000 && (ms = api.SFXBASS_GetAudibleDelay(effect)) < 0; ++wait) Sleep(1);
+    if (ms >= 0) (freeFirst ? freed : mixed).push_back(ms);
+    api.BASS_StreamFree(effect);
+    if (!freeFirst) api.BASS_StreamFree(music);
+  }
+  api.BASS_Free();
+  if (freed.empty() || mixed.empty()) return std::printf("no play was heard\n"), 1;
+  std::printf("cut-off delay, play call -> the new clip's first samples at the play position, %zu and %zu plays:\n"
+              "  the sounding clip freed first (as the panel does): median %.2f ms, p95 %.2f ms\n"
+              "  played over the sounding clip:                    median %.2f ms, p95 %.2f ms\n"
+              "  ratio of medians (freed / over): %.2f\n",
+              freed.size(), mixed.size(), Percentile(freed, 0.5), Percentile(freed, 0.95), Percentile(mixed, 0.5),
+              Percentile(mixed, 0.95), Percentile(freed, 0.5) / Percentile(mixed, 0.5));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,8 +278,11 @@ int main(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "decode")) return Decode(argv[2]);
   if (argc >= 4 && !std::strcmp(argv[1], "underruns"))
     return Underruns(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 600);
+  if (argc >= 4 && !std::strcmp(argv[1], "cutoffs"))
+    return Cutoffs(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 100);
   if (argc >= 3 && !std::strcmp(argv[1], "idle")) return Idle(argv[2], argc >= 4 ? std::atoi(argv[3]) : 60);
   std::printf("usage: bass_bench latency <clip> [plays] | decode <clip> | underruns <long clip> <short clip> [seconds]"
+              " | cutoffs <long clip> <short clip> [plays]"
               " | idle <clip> [seconds]\n");
   return 2;
 }
