@@ -43,17 +43,35 @@ std::string CaptionOf(HWND control) {
 
 // The playing mark follows the clip of a button: it shows on the button when the clip starts,
 // and a timer fills it as the clip plays and takes it away once the clip is over. The timer runs
-// only while a button's clip sounds. Without a mark holder (before the process objects are built,
+// only while a button's clip sounds, and wakes when the bar has a column to gain (at most every
+// 30 ms, at least once a second). Without a mark holder (before the process objects are built,
 // after they are released) there is no mark.
 constexpr UINT_PTR kMarkTimerId = 0x4D41;
 constexpr UINT kMarkTickMs = 30;
+constexpr UINT kMarkLongestTickMs = 1000;
+
+void CALLBACK OnMarkTimerTicked(HWND, UINT, UINT_PTR, DWORD);
+
+// When the bar of `button`, `fraction` filled, gains its next column.
+UINT NextMarkTickMs(HWND button, double fraction) {
+  RECT client{};
+  GetClientRect(button, &client);
+  const skin::MarkBar bar = skin::MarkBarOf(client.right, client.bottom, 0.0);
+  const double lengthMs = audio::ClipLengthMs(Engine());
+  return skin::MarkNextTickMs(bar.right - bar.left, fraction * lengthMs, lengthMs, kMarkTickMs, kMarkLongestTickMs);
+}
 
 void ShowPlayingMark() {
   skin::MarkHolder<HWND>& holder = *Process().playingMark;
   if (holder.Held() && !audio::ClipSounding(Engine())) holder.ClipOver();
   HWND button = holder.Holder();
-  Process().windowSkin->ShowPlayingMark(button, button ? audio::ClipPlayedFraction(Engine()) : 0.0);
-  if (!button) KillTimer(TheMainWindow().Handle(), kMarkTimerId);
+  const double fraction = button ? audio::ClipPlayedFraction(Engine()) : 0.0;
+  Process().windowSkin->ShowPlayingMark(button, fraction);
+  if (button) {
+    SetTimer(TheMainWindow().Handle(), kMarkTimerId, NextMarkTickMs(button, fraction), OnMarkTimerTicked);
+  } else {
+    KillTimer(TheMainWindow().Handle(), kMarkTimerId);
+  }
 }
 
 void CALLBACK OnMarkTimerTicked(HWND, UINT, UINT_PTR, DWORD) {
@@ -65,7 +83,6 @@ void MarkClipStarted(HWND from) {
   if (!Process().playingMark) return;
   Process().playingMark->ClipStarted(from, audio::CurrentStream() != 0);
   ShowPlayingMark();
-  if (Process().playingMark->Held()) SetTimer(TheMainWindow().Handle(), kMarkTimerId, kMarkTickMs, OnMarkTimerTicked);
 }
 
 // Every clip starts here, from a button or from none.

@@ -49,4 +49,12 @@ double ClipPlayedFraction(AudioEngine& engine) {
   return PlayedFraction(position, engine.GetLength(currentStream));
 }
 
+double ClipLengthMs(AudioEngine& engine) {
+  if (!currentStream) return 0.0;
+  const uint64_t length = engine.GetLength(currentStream);
+  if (length == ~uint64_t{0}) return 0.0;
+  const double seconds = engine.BytesToSeconds(currentStream, length);
+  return seconds > 0 ? seconds * 1000.0 : 0.0;
+}
+
 }  // namespace audio

@@ -34,5 +34,7 @@ double PlayedFraction(uint64_t position, uint64_t length);
 bool ClipSounding(AudioEngine& engine);
 // The share of the current clip played so far.
 double ClipPlayedFraction(AudioEngine& engine);
+// The current clip's length in milliseconds; 0 when there is none or it is not known.
+double ClipLengthMs(AudioEngine& engine);
 
 }  // namespace audio

@@ -16,4 +16,15 @@ MarkBar MarkBarOf(int width, int height, double fraction) {
   return MarkBar{left, top, right, bottom, left + fill};
 }
 
+unsigned MarkNextTickMs(int barWidth, double playedMs, double lengthMs, unsigned floorMs, unsigned ceilingMs) {
+  if (barWidth <= 0 || !(lengthMs > 0)) return floorMs;
+  const double played = playedMs > 0 ? std::min(playedMs, lengthMs) : 0.0;
+  // The same rounding as MarkBarOf: column k+1 shows once played * width reaches k + 0.5.
+  const int fill = static_cast<int>(std::floor(played / lengthMs * barWidth + 0.5));
+  const double dueMs = fill < barWidth ? (fill + 0.5) / barWidth * lengthMs : lengthMs;
+  const double waitMs = std::ceil(dueMs - played);
+  if (!(waitMs > floorMs)) return floorMs;
+  return waitMs < ceilingMs ? static_cast<unsigned>(waitMs) : ceilingMs;
+}
+
 }  // namespace skin

@@ -17,6 +17,12 @@ struct MarkBar {
 };
 MarkBar MarkBarOf(int width, int height, double fraction);
 
+// How long until a bar `barWidth` pixels long gains its next filled column, for a clip `playedMs`
+// into its `lengthMs` (the last column is due at the clip's end), kept within floorMs..ceilingMs.
+// The mark's timer waits that long, so a long clip wakes the program only when there is a
+// column to draw; an unknown length (0) gives floorMs.
+unsigned MarkNextTickMs(int barWidth, double playedMs, double lengthMs, unsigned floorMs, unsigned ceilingMs);
+
 // Which button holds the mark. Button is any handle-like value; Button{} is none. The mark
 // follows the clip: a clip started from a button moves it there (the clip before was cut off), a
 // clip that did not open or was started from no button leaves it nowhere, and a clip that is over

@@ -10,6 +10,29 @@
 
 namespace {
 
+// The timer wakes when the bar has a column to gain: a short clip at the floor, a long one seldom.
+TEST(MarkBar, NextTickIsWhenTheNextColumnIsDue) {
+  struct Case {
+    const char* name;
+    int width;
+    double playedMs, lengthMs;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"a 56-pixel bar, 56 s clip, just started: column 1 due at 0.5 s", 56, 0, 56000, 500},
+      {"same, 0.2 s in", 56, 200, 56000, 300},
+      {"same, 10.6 s in (column 11 shows, 12 due at 11.5 s)", 56, 10600, 56000, 900},
+      {"a short clip: columns come faster than the floor", 56, 100, 1000, 30},
+      {"the last column is due at the end", 56, 55900, 56000, 100},
+      {"past the end", 56, 57000, 56000, 30},
+      {"a very long clip waits at most the ceiling", 56, 0, 3600000, 1000},
+      {"length unknown", 56, 500, 0, 30},
+      {"no bar", 0, 500, 56000, 30},
+      {"before the start", 56, -100, 56000, 500},
+  };
+  for (const Case& c : cases) EXPECT_EQ(skin::MarkNextTickMs(c.width, c.playedMs, c.lengthMs, 30, 1000), c.expected) << c.name;
+}
+
 TEST(MarkBar, LiesAlongTheBottomEdgeFilledToTheFraction) {
   struct Case {
     const char* name;
