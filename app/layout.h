@@ -27,7 +27,7 @@ struct Rect {
 };
 
 struct Control {
-  std::string name;    // layout name, e.g. "按钮_音效1"
+  std::string name;  // layout name, e.g. "按钮_音效1"
   Kind kind;
   std::string parent;  // layout name of the parent; empty for the main window
   int page;            // 1..6 for controls on a page of the tab control, 0 otherwise

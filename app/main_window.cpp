@@ -76,8 +76,8 @@ bool MainWindow::Create(HINSTANCE instance, HICON icon) {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - layout::kMainWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - layout::kMainHeight) / 2;
   // A popup with only the minimise box: no sizing border, no maximise, no system caption.
-  window_ = CreateWindowExA(WS_EX_APPWINDOW, kClassName, "", WS_POPUP | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left,
-                            top, layout::kMainWidth, layout::kMainHeight, nullptr, nullptr, instance, this);
+  window_ = CreateWindowExA(WS_EX_APPWINDOW, kClassName, "", WS_POPUP | WS_MINIMIZEBOX | WS_CLIPCHILDREN, left, top,
+                            layout::kMainWidth, layout::kMainHeight, nullptr, nullptr, instance, this);
   if (!window_) return false;
   CreateControls(instance);
   // Clips dragged from the Explorer may be dropped on the custom slots.
@@ -154,8 +154,8 @@ HWND MainWindow::CreateControl(HINSTANCE instance, const layout::Control& spec, 
   // A picture box stays hidden until it is given its picture: an empty one is a blank patch.
   if (spec.visible && spec.page <= 1 && spec.kind != layout::Kind::Picture) style |= WS_VISIBLE;
   if (spec.tabStop) style |= WS_TABSTOP;
-  HWND control = CreateWindowExA(0, windowClass.className, spec.text.c_str(), style, left, top, spec.rect.width,
-                                 height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+  HWND control = CreateWindowExA(0, windowClass.className, spec.text.c_str(), style, left, top, spec.rect.width, height,
+                                 window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   // Push buttons are drawn by the skin, which fits each caption with fonts of its own; giving
   // each of the 248 a font it never draws with would only slow the start.
   if (spec.kind == layout::Kind::Button) return control;
@@ -250,12 +250,8 @@ void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);
   if (!control) return;  // menus and accelerators: the window has none
   switch (HIWORD(wParam)) {
-    case BN_CLICKED:
-      Raise(control, Event::Click);
-      break;
-    case CBN_SELCHANGE:
-      Raise(control, Event::SelectionChanged);
-      break;
+    case BN_CLICKED: Raise(control, Event::Click); break;
+    case CBN_SELCHANGE: Raise(control, Event::SelectionChanged); break;
   }
 }
 
@@ -286,16 +282,12 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       limits->ptMaxSize = limits->ptMinTrackSize;
       return 0;
     }
-    case WM_COMMAND:
-      OnCommand(wParam, lParam);
-      return 0;
+    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
     case WM_HSCROLL:
       // Every move of the slider, by mouse, keyboard or wheel; the end of a drag moves nothing.
       if (lParam && LOWORD(wParam) != TB_ENDTRACK) Raise(reinterpret_cast<HWND>(lParam), Event::PositionChanged);
       return 0;
-    case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_HOTKEY:
       // Hotkeys reach their handler as a notification of the hidden hotkey label.
       Raise(FindControl("标签_热键"), Event::Notification, static_cast<int>(wParam));
@@ -306,11 +298,8 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return DefWindowProcA(window_, message, wParam, lParam);
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcA(window_, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(window_, message, wParam, lParam);
   }
 }
 

@@ -16,7 +16,7 @@ namespace app {
 
 // The events a control raises (every other event is ignored).
 enum class Event {
-  Click,             // push button
+  Click,  // push button
   RightButtonDown,
   RightButtonUp,
   LeftButtonDown,

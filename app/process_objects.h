@@ -18,7 +18,7 @@ struct ProcessObjects {
   std::unique_ptr<hotkeys::CapturedHotkey> capturedHotkey;
   std::unique_ptr<hotkeys::HotkeyEntry> hotkeyEntry;
   std::unique_ptr<skin::MarkHolder<HWND>> playingMark;  // which button's clip sounds
-  std::unique_ptr<std::string> programFolder;  // the executable's folder and "\"; set at window creation
+  std::unique_ptr<std::string> programFolder;           // the executable's folder and "\"; set at window creation
 };
 
 ProcessObjects& Process();

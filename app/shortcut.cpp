@@ -38,8 +38,7 @@ std::string LinkBaseName(const std::string& exeName) {
 
 bool CreateShellLink(const std::string& linkPath, const std::string& targetPath) {
   win::ComPtr<IShellLinkA> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              link.PutVoid())))
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid())))
     return false;
   win::ComPtr<IPersistFile> file;
   if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid()))) return false;
@@ -48,8 +47,7 @@ bool CreateShellLink(const std::string& linkPath, const std::string& targetPath)
   return SUCCEEDED(file->Save(AnsiToWide(linkPath).c_str(), TRUE));
 }
 
-void CreateFirstRunShortcut(const std::string& exeFolder, const std::string& exeName,
-                            const std::string& settingsPath) {
+void CreateFirstRunShortcut(const std::string& exeFolder, const std::string& exeName, const std::string& settingsPath) {
   if (!settings::Read(settingsPath, settings::WriteFileKey()).empty()) return;
   // Without a desktop folder there is nowhere sensible for the link: a bare name would drop it
   // into the current (program) folder instead.

@@ -12,7 +12,6 @@ bool CreateShellLink(const std::string& linkPath, const std::string& targetPath)
 
 // Makes desktop\<base>.lnk unless [init] writeFile says an earlier run already tried, then marks
 // the attempt in the settings file.
-void CreateFirstRunShortcut(const std::string& exeFolder, const std::string& exeName,
-                            const std::string& settingsPath);
+void CreateFirstRunShortcut(const std::string& exeFolder, const std::string& exeName, const std::string& settingsPath);
 
 }  // namespace app

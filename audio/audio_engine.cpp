@@ -53,8 +53,7 @@ FARPROC BindLibraryFunction(const char* name) {
 }
 
 // Each function is looked up once, at its first call.
-#define SFX_LIBRARY_CALL(Name, Signature) \
-  static const auto Name = LibraryFunction<Signature>(#Name)
+#define SFX_LIBRARY_CALL(Name, Signature) static const auto Name = LibraryFunction<Signature>(#Name)
 
 bool AudioEngine::Init(int device, DWORD frequency, DWORD flags, HWND window) {
   SFX_LIBRARY_CALL(BASS_Init, BOOL(WINAPI*)(int, DWORD, DWORD, HWND, const void*));

@@ -8,9 +8,9 @@ namespace bassengine {
 
 // One output as the library numbers it (1 = the system default).
 struct OutputDevice {
-  std::string name;     // ANSI
-  std::wstring id;      // endpoint id for WASAPI; empty when unknown
-  std::string driver;   // ANSI form of the id, or the interface that listed it
+  std::string name;    // ANSI
+  std::wstring id;     // endpoint id for WASAPI; empty when unknown
+  std::string driver;  // ANSI form of the id, or the interface that listed it
   bool isDefault = false;
 };
 

@@ -23,8 +23,10 @@ SampleType TypeOf(const WAVEFORMATEX* f) {
   WORD tag = f->wFormatTag;
   if (tag == WAVE_FORMAT_EXTENSIBLE) {
     const auto* ext = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(f);
-    if (IsEqualGUID(ext->SubFormat, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT)) tag = WAVE_FORMAT_IEEE_FLOAT;
-    else if (IsEqualGUID(ext->SubFormat, KSDATAFORMAT_SUBTYPE_PCM)) tag = WAVE_FORMAT_PCM;
+    if (IsEqualGUID(ext->SubFormat, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT))
+      tag = WAVE_FORMAT_IEEE_FLOAT;
+    else if (IsEqualGUID(ext->SubFormat, KSDATAFORMAT_SUBTYPE_PCM))
+      tag = WAVE_FORMAT_PCM;
   }
   if (tag == WAVE_FORMAT_IEEE_FLOAT && f->wBitsPerSample == 32) return SampleType::Float32;
   if (tag == WAVE_FORMAT_PCM && f->wBitsPerSample == 16) return SampleType::Int16;

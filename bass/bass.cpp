@@ -305,9 +305,9 @@ BOOL BASSAPI BASS_ChannelPause(DWORD handle) {
 BOOL BASSAPI BASS_ChannelStop(DWORD handle) {
   bool decodeOnly = false;
   const bool stopped = OnStream(handle, [&](Stream& s) {
-    decodeOnly = s.DecodeOnly();
-    return s.Stop();
-  }) == Err::Ok;
+                         decodeOnly = s.DecodeOnly();
+                         return s.Stop();
+                       }) == Err::Ok;
   if (stopped && !decodeOnly) SilenceWhenNothingSounds(nullptr);
   return stopped;
 }

@@ -46,31 +46,31 @@ typedef struct BASS_DEVICEINFO {
 #define BASS_ACTIVE_STALLED 2  // playing but waiting for a download
 #define BASS_ACTIVE_PAUSED 3
 
-#define BASS_POS_BYTE 0          // positions and lengths in decoded bytes
-#define BASS_ATTRIB_VOL 2        // stream volume: 0 silent, 1 unchanged, above 1 amplifies
-#define BASS_TAG_ID3 0           // the 128-byte ID3v1 block
+#define BASS_POS_BYTE 0              // positions and lengths in decoded bytes
+#define BASS_ATTRIB_VOL 2            // stream volume: 0 silent, 1 unchanged, above 1 amplifies
+#define BASS_TAG_ID3 0               // the 128-byte ID3v1 block
 #define BASS_DATA_FFT256 0x80000000  // 128 float magnitudes of what plays now
 
 // BASS_ErrorGetCode results (per calling thread, set by every call).
 #define BASS_OK 0
-#define BASS_ERROR_MEM 1       // out of memory
-#define BASS_ERROR_FILEOPEN 2  // the file or URL cannot be opened
-#define BASS_ERROR_DRIVER 3    // no output driver could be used
-#define BASS_ERROR_HANDLE 5    // not a live handle
-#define BASS_ERROR_FORMAT 6    // unknown or unsupported content
-#define BASS_ERROR_POSITION 7  // position out of range
-#define BASS_ERROR_INIT 8      // BASS_Init has not succeeded
-#define BASS_ERROR_START 9     // the output could not be started
-#define BASS_ERROR_REINIT 11   // the output device was lost (unplugged, failed): BASS_Free, then BASS_Init
-#define BASS_ERROR_ALREADY 14  // already initialised
-#define BASS_ERROR_ILLTYPE 19  // attribute, tag or data type not offered
-#define BASS_ERROR_ILLPARAM 20 // an argument is invalid
-#define BASS_ERROR_DEVICE 23   // no such device
-#define BASS_ERROR_NOPLAY 24   // the channel is not playing
-#define BASS_ERROR_NOTAVAIL 37 // not available on this channel (for example no tags)
-#define BASS_ERROR_DECODE 38   // decode-only channels cannot be played
-#define BASS_ERROR_TIMEOUT 40  // the server did not answer in time
-#define BASS_ERROR_CODEC 44    // the codec is missing or failed
+#define BASS_ERROR_MEM 1        // out of memory
+#define BASS_ERROR_FILEOPEN 2   // the file or URL cannot be opened
+#define BASS_ERROR_DRIVER 3     // no output driver could be used
+#define BASS_ERROR_HANDLE 5     // not a live handle
+#define BASS_ERROR_FORMAT 6     // unknown or unsupported content
+#define BASS_ERROR_POSITION 7   // position out of range
+#define BASS_ERROR_INIT 8       // BASS_Init has not succeeded
+#define BASS_ERROR_START 9      // the output could not be started
+#define BASS_ERROR_REINIT 11    // the output device was lost (unplugged, failed): BASS_Free, then BASS_Init
+#define BASS_ERROR_ALREADY 14   // already initialised
+#define BASS_ERROR_ILLTYPE 19   // attribute, tag or data type not offered
+#define BASS_ERROR_ILLPARAM 20  // an argument is invalid
+#define BASS_ERROR_DEVICE 23    // no such device
+#define BASS_ERROR_NOPLAY 24    // the channel is not playing
+#define BASS_ERROR_NOTAVAIL 37  // not available on this channel (for example no tags)
+#define BASS_ERROR_DECODE 38    // decode-only channels cannot be played
+#define BASS_ERROR_TIMEOUT 40   // the server did not answer in time
+#define BASS_ERROR_CODEC 44     // the codec is missing or failed
 #define BASS_ERROR_UNKNOWN -1
 
 typedef void(CALLBACK DOWNLOADPROC)(const void* buffer, DWORD length, void* user);
@@ -107,7 +107,7 @@ DWORD BASSAPI BASS_ChannelIsActive(DWORD handle);  // BASS_ACTIVE_STOPPED also f
 // subtracted). (QWORD)-1 on failure.
 QWORD BASSAPI BASS_ChannelGetPosition(DWORD handle, DWORD mode);
 BOOL BASSAPI BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
-QWORD BASSAPI BASS_ChannelGetLength(DWORD handle, DWORD mode);  // (QWORD)-1 on failure or unknown
+QWORD BASSAPI BASS_ChannelGetLength(DWORD handle, DWORD mode);      // (QWORD)-1 on failure or unknown
 const char* BASSAPI BASS_ChannelGetTags(DWORD handle, DWORD tags);  // NULL when none
 // BASS_DATA_FFT256: fills 128 floats, returns 512. Otherwise, on a decode channel, `length`
 // bytes of 16-bit PCM are decoded into buffer; returns the bytes written. (DWORD)-1 on failure.
@@ -119,11 +119,11 @@ QWORD BASSAPI BASS_ChannelSeconds2Bytes(DWORD handle, double pos);  // (QWORD)-1
 
 // Diagnostics of our own (not needed by players; used by the benchmarks).
 typedef struct SFXBASS_OUTPUTINFO {
-  char backend[16];    // "wasapi", "waveout" or "null"
-  DWORD rate;          // mixing rate, Hz
+  char backend[16];  // "wasapi", "waveout" or "null"
+  DWORD rate;        // mixing rate, Hz
   DWORD channels;
-  DWORD periodFrames;  // one device period
-  DWORD latencyFrames; // buffered ahead of the speaker
+  DWORD periodFrames;   // one device period
+  DWORD latencyFrames;  // buffered ahead of the speaker
 } SFXBASS_OUTPUTINFO;
 BOOL BASSAPI SFXBASS_GetOutputInfo(SFXBASS_OUTPUTINFO* info);
 // Milliseconds from the last BASS_ChannelPlay of the stream to the first period that carried its

@@ -14,9 +14,7 @@ struct PcmShape {
 inline uint64_t BytesToFrames(const PcmShape& s, uint64_t bytes) { return bytes / s.BytesPerFrame(); }
 inline uint64_t FramesToBytes(const PcmShape& s, uint64_t frames) { return frames * s.BytesPerFrame(); }
 
-inline double BytesToSeconds(const PcmShape& s, uint64_t bytes) {
-  return double(BytesToFrames(s, bytes)) / s.rate;
-}
+inline double BytesToSeconds(const PcmShape& s, uint64_t bytes) { return double(BytesToFrames(s, bytes)) / s.rate; }
 
 // Whole frames at or before the given time; -1 for negative or non-finite times.
 inline int64_t SecondsToBytes(const PcmShape& s, double seconds) {

@@ -100,16 +100,12 @@ RenderLoop::Filled RenderLoop::Fill(Limit limit) {
 
 void RenderLoop::After(Filled filled) {
   switch (filled) {
-    case Filled::Failed:
-      Fail();
-      return;
+    case Filled::Failed: Fail(); return;
     case Filled::Sound:
       output_.Written(ahead_);
       resting_ = false;
       return;
-    case Filled::NoRoom:
-      resting_ = false;
-      return;
+    case Filled::NoRoom: resting_ = false; return;
     case Filled::Silence:
       if (!resting_) restSince_ = Clock::now();
       resting_ = true;
@@ -166,8 +162,10 @@ void RenderLoop::OnWake() {
   // Stopping empties the device's buffer; what plays now (if anything) is then written into
   // the empty buffer before the start, as for a play from rest.
   if (output_.silenceWanted.exchange(false)) StopDevice(false);
-  if (started_) After(Fill(Limit::Play));
-  else StartDevice(false);
+  if (started_)
+    After(Fill(Limit::Play));
+  else
+    StartDevice(false);
 }
 
 void RenderLoop::Fail() {
@@ -192,11 +190,16 @@ void RenderLoop::Run() {
     }
     const DWORD r = WaitForMultipleObjects(count, waits, FALSE, timeout);
     if (r == WAIT_OBJECT_0) break;
-    if (r == WAIT_OBJECT_0 + 1) output_.Answer(Command(output_.wantRunning));
-    else if (r == WAIT_OBJECT_0 + 2) OnWake();
-    else if (r == WAIT_OBJECT_0 + 3) OnPeriod();
-    else if (r == WAIT_TIMEOUT) StopDevice(true);  // idle long enough
-    else break;  // a wait failure: nothing sensible to do but end
+    if (r == WAIT_OBJECT_0 + 1)
+      output_.Answer(Command(output_.wantRunning));
+    else if (r == WAIT_OBJECT_0 + 2)
+      OnWake();
+    else if (r == WAIT_OBJECT_0 + 3)
+      OnPeriod();
+    else if (r == WAIT_TIMEOUT)
+      StopDevice(true);  // idle long enough
+    else
+      break;  // a wait failure: nothing sensible to do but end
   }
   if (started_) device_.Stop();
 }

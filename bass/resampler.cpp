@@ -8,11 +8,11 @@ namespace bassengine {
 
 namespace {
 
-constexpr int kZeroCrossings = 32;  // per side, at the cut-off frequency
-constexpr int kPhases = 512;           // interpolated table when the ratio has no short period
+constexpr int kZeroCrossings = 32;          // per side, at the cut-off frequency
+constexpr int kPhases = 512;                // interpolated table when the ratio has no short period
 constexpr uint32_t kMaxExactPhases = 4096;  // up to this many phases, one exact row per phase
-constexpr double kKaiserBeta = 9.0;  // about 90 dB stop band
-constexpr double kPassFraction = 0.95;  // cut-off as a share of the lower Nyquist
+constexpr double kKaiserBeta = 9.0;         // about 90 dB stop band
+constexpr double kPassFraction = 0.95;      // cut-off as a share of the lower Nyquist
 constexpr size_t kPullChunk = 1024;
 
 double BesselI0(double x) {

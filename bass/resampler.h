@@ -30,15 +30,15 @@ class Resampler {
 
   uint32_t inRate_, outRate_;
   unsigned channels_;
-  int half_ = 0;        // taps on each side of the centre, in input frames
+  int half_ = 0;  // taps on each side of the centre, in input frames
   int phases_ = 0;
   bool exact_ = false;  // one table row per output phase
   uint32_t gcd_ = 1;
-  std::vector<float> table_;  // (phases_ + 1) rows of 2 * half_ taps
-  std::vector<float> buffer_; // input frames from bufferStart_ on
-  std::vector<float> coefs_;  // one output frame's interpolated taps
+  std::vector<float> table_;   // (phases_ + 1) rows of 2 * half_ taps
+  std::vector<float> buffer_;  // input frames from bufferStart_ on
+  std::vector<float> coefs_;   // one output frame's interpolated taps
   int64_t bufferStart_ = 0;
-  int64_t inputFrames_ = 0;   // frames pulled so far
+  int64_t inputFrames_ = 0;  // frames pulled so far
   bool inputEnded_ = false;
   uint64_t outIndex_ = 0;
 };

@@ -76,9 +76,9 @@ class Stream {
 
   enum class Run { Stopped, Playing, Paused } run_ = Run::Stopped;
   bool stalled_ = false;
-  uint64_t seekFrame_ = 0;     // where decoding restarted last
-  uint64_t decodedFrames_ = 0; // frames read from the decoder since then
-  uint64_t outFrames_ = 0;     // output frames produced since then
+  uint64_t seekFrame_ = 0;      // where decoding restarted last
+  uint64_t decodedFrames_ = 0;  // frames read from the decoder since then
+  uint64_t outFrames_ = 0;      // output frames produced since then
   // The stream's first frames, decoded when it is created: a play from the start only mixes,
   // and the decoder catches up on the output thread once they are used.
   std::vector<int16_t> head_;

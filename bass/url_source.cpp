@@ -84,7 +84,8 @@ void Receive(Transfer& t) {
   if (session.Get()) {
     // Where the system honours these, a silent server also ends this thread's calls.
     DWORD ms = DWORD(kUrlOpenTimeout.count());
-    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+    for (DWORD option :
+         {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
       InternetSetOptionA(session.Get(), option, &ms, sizeof ms);
     request.Reset(InternetOpenUrlA(session.Get(), t.url.c_str(), t.headers.empty() ? nullptr : t.headers.c_str(),
                                    DWORD(t.headers.size()),
@@ -104,8 +105,10 @@ void Receive(Transfer& t) {
     {
       std::lock_guard<std::mutex> lock(t.mutex);
       if (t.cancelled) return;
-      if (more) t.data.insert(t.data.end(), chunk.data(), chunk.data() + got);
-      else t.stage = Transfer::Stage::Ended;  // the end, or a broken connection: either fixes the size
+      if (more)
+        t.data.insert(t.data.end(), chunk.data(), chunk.data() + got);
+      else
+        t.stage = Transfer::Stage::Ended;  // the end, or a broken connection: either fixes the size
       t.changed.notify_all();
     }
     if (!Deliver(t, more ? chunk.data() : nullptr, more ? got : 0) || !more) return;
@@ -201,8 +204,10 @@ class UrlSource : public DownloadSource {
   template <typename F>
   void Await(std::unique_lock<std::mutex>& lock, F enough) {
     auto over = [&] { return t_->cancelled || t_->stage == Transfer::Stage::Ended || enough(); };
-    if (opening_) t_->changed.wait_until(lock, deadline_, over);
-    else t_->changed.wait(lock, over);
+    if (opening_)
+      t_->changed.wait_until(lock, deadline_, over);
+    else
+      t_->changed.wait(lock, over);
   }
 
   std::shared_ptr<Transfer> t_;
@@ -214,8 +219,7 @@ class UrlSource : public DownloadSource {
 }  // namespace
 
 std::unique_ptr<DownloadSource> OpenUrlSource(const std::string& url, DWORD offset, DownloadCallback callback,
-                                              void* user, std::chrono::steady_clock::time_point deadline,
-                                              Err* error) {
+                                              void* user, std::chrono::steady_clock::time_point deadline, Err* error) {
   *error = Err::FileOpen;
   if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0) return nullptr;
   auto transfer = std::make_shared<Transfer>();
@@ -225,8 +229,7 @@ std::unique_ptr<DownloadSource> OpenUrlSource(const std::string& url, DWORD offs
   transfer->user = user;
   if (!StartTransfer(transfer)) return nullptr;
   std::unique_lock<std::mutex> lock(transfer->mutex);
-  if (!transfer->changed.wait_until(lock, deadline,
-                                    [&] { return transfer->stage != Transfer::Stage::Connecting; })) {
+  if (!transfer->changed.wait_until(lock, deadline, [&] { return transfer->stage != Transfer::Stage::Connecting; })) {
     transfer->cancelled = true;  // the thread ends whenever its call returns
     *error = Err::Timeout;
     return nullptr;

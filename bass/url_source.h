@@ -31,7 +31,6 @@ class DownloadSource : public bassdec::ByteSource {
 // deadline) when the address cannot be fetched. Reads made before EndOpening give up at
 // `deadline` too, with what has arrived.
 std::unique_ptr<DownloadSource> OpenUrlSource(const std::string& url, DWORD offset, DownloadCallback callback,
-                                              void* user, std::chrono::steady_clock::time_point deadline,
-                                              Err* error);
+                                              void* user, std::chrono::steady_clock::time_point deadline, Err* error);
 
 }  // namespace bassengine

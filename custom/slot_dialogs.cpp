@@ -56,8 +56,8 @@ std::string TextOf(HWND window) {
 
 HWND AddControl(HWND box, const char* className, const std::string& text, DWORD style, DWORD exStyle, int id,
                 const RECT& place, HFONT font) {
-  HWND control = CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, place.left,
-                                 place.top, place.right - place.left, place.bottom - place.top, box,
+  HWND control = CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+                                 place.right - place.left, place.bottom - place.top, box,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(box, GWLP_HINSTANCE)), nullptr);
   if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -82,8 +82,8 @@ void OnInputBoxInit(HWND box, InputBoxState& state) {
   SetWindowTextA(box, state.title->c_str());
   PlaceInputBox(box);
   const int right = kBoxWidth - kMargin;
-  AddControl(box, "Static", *state.prompt, SS_LEFT | SS_NOPREFIX, 0, kPromptId,
-             {kMargin, kMargin, right, kMargin + 18}, state.font);
+  AddControl(box, "Static", *state.prompt, SS_LEFT | SS_NOPREFIX, 0, kPromptId, {kMargin, kMargin, right, kMargin + 18},
+             state.font);
   HWND text = AddControl(box, "Edit", *state.initial, ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, kTextId,
                          {kMargin, 34, right, 58}, state.font);
   const int buttonTop = kBoxHeight - kMargin - kButtonHeight;
@@ -117,8 +117,7 @@ INT_PTR CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
       SetWindowLongPtrA(box, DWLP_USER, lParam);
       OnInputBoxInit(box, *reinterpret_cast<InputBoxState*>(lParam));
       return FALSE;  // the focus was set on the text field
-    case WM_CTLCOLORDLG:
-      return state ? reinterpret_cast<INT_PTR>(state->background) : FALSE;
+    case WM_CTLCOLORDLG: return state ? reinterpret_cast<INT_PTR>(state->background) : FALSE;
     case WM_CTLCOLORSTATIC:
       if (!state) return FALSE;
       SetTextColor(reinterpret_cast<HDC>(wParam), kPromptColour);
@@ -139,8 +138,7 @@ INT_PTR CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
       }
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -177,9 +175,8 @@ bool ShowInputBox(HWND owner, const std::string& title, const std::string& promp
   layout.header.style = kBoxStyle;
   layout.header.cx = 200;  // dialog units; the box is sized in pixels when it opens
   layout.header.cy = 80;
-  const INT_PTR result =
-      DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &layout.header, owner, InputBoxProc,
-                              reinterpret_cast<LPARAM>(&state));
+  const INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), &layout.header, owner, InputBoxProc,
+                                                 reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return false;
   *entered = state.entered;
   return true;

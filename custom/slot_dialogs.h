@@ -23,8 +23,7 @@ class ClipFileDialog {
  public:
   static constexpr const char* kTitle = "选择自定义音效";
   // Pairs of display text and patterns, each ended by "\0", the list by a second "\0".
-  static constexpr const char kFilter[] =
-      "支持的音效文件(*.mp3;*.wav;*.mid)\0*.mp3;*.wav;*.mid\0所有文件(*.*)\0*.*\0";
+  static constexpr const char kFilter[] = "支持的音效文件(*.mp3;*.wav;*.mid)\0*.mp3;*.wav;*.mid\0所有文件(*.*)\0*.*\0";
   // Relative on purpose: it resolves against the current folder, the program folder at start.
   static constexpr const char* kInitialFolder = "data/music";
 

@@ -34,9 +34,9 @@ void RegisterDialogClass(HINSTANCE instance, WNDPROC procedure) {
 
 HWND MakeChild(HWND parent, DWORD exStyle, const char* className, const char* text, DWORD style, int left, int top,
                int width, int height, int id) {
-  HWND child = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, left, top, width, height,
-                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
-                               nullptr);
+  HWND child =
+      CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, left, top, width, height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
   if (child) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return child;
 }
@@ -55,8 +55,8 @@ bool HotkeyDialog::Create() {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
   CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_APPWINDOW, kClassName, kDesignTitle,
-                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left, top, kWidth, kHeight,
-                  host_.MainWindow(), nullptr, instance, this);
+                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left, top, kWidth, kHeight, host_.MainWindow(),
+                  nullptr, instance, this);
   return window_ != nullptr;
 }
 
@@ -109,8 +109,7 @@ LRESULT HotkeyDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kOkId) OnOkClicked();
       if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kCancelId) OnCancelClicked();
       return 0;
-    case DM_GETDEFID:
-      return MAKELRESULT(kOkId, DC_HASDEFID);
+    case DM_GETDEFID: return MAKELRESULT(kOkId, DC_HASDEFID);
     case WM_CLOSE:
       OnCancelClicked();  // the close box and Esc: as Cancel
       return 0;
@@ -119,8 +118,7 @@ LRESULT HotkeyDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       window_ = nullptr;
       entry_ = nullptr;
       return DefWindowProcA(window, message, wParam, lParam);
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 

@@ -65,17 +65,11 @@ LRESULT IntroPlayer::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       SetTimerPeriod(window, IntroSequencer::AtCreation());
       OnCreated(window);
       return 0;
-    case WM_TIMER:
-      OnTimer(static_cast<int>(wParam));
-      return 0;
-    case WM_NCHITTEST:
-      return OnHitTest(window, wParam, lParam);
-    case WM_CLOSE:
-      return 0;  // no key or command closes the intro: it ends on its own timer
+    case WM_TIMER: OnTimer(static_cast<int>(wParam)); return 0;
+    case WM_NCHITTEST: return OnHitTest(window, wParam, lParam);
+    case WM_CLOSE: return 0;  // no key or command closes the intro: it ends on its own timer
 
-    case WM_NCDESTROY:
-      PngLayerWindow::ReleaseBackImage(window);
-      break;
+    case WM_NCDESTROY: PngLayerWindow::ReleaseBackImage(window); break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -131,10 +125,10 @@ void IntroPlayer::LoadSecondWindow() {
   POINT at = CentredOnPrimaryScreen(kSecondWidth, kSecondHeight);
   // Created without WS_VISIBLE and never shown: the program ends right after.
   secondWindow_.Reset(CreateWindowExA(WS_EX_TOOLWINDOW, kSecondWindowClass, "", WS_POPUP | WS_SYSMENU, at.x, at.y,
-                                       kSecondWidth, kSecondHeight, nullptr, nullptr, instance_, nullptr));
+                                      kSecondWidth, kSecondHeight, nullptr, nullptr, instance_, nullptr));
   if (!secondWindow_.Get()) return;
-  CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", "", WS_CHILD | WS_VISIBLE, 656, 8, 32, 24, secondWindow_.Get(),
-                  nullptr, instance_, nullptr);  // 透明标签6: outside the window, never seen
+  CreateWindowExA(WS_EX_TRANSPARENT, "STATIC", "", WS_CHILD | WS_VISIBLE, 656, 8, 32, 24, secondWindow_.Get(), nullptr,
+                  instance_, nullptr);  // 透明标签6: outside the window, never seen
 }
 
 int RunMessageLoop() {

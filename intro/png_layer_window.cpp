@@ -57,9 +57,7 @@ bool PngLayerWindow::Attach(HWND window) {
   return true;
 }
 
-bool PngLayerWindow::ShowPng(const void* bytes, std::size_t size) {
-  return SetBackImage(DecodePng(bytes, size));
-}
+bool PngLayerWindow::ShowPng(const void* bytes, std::size_t size) { return SetBackImage(DecodePng(bytes, size)); }
 
 win::GdipImage PngLayerWindow::DecodePng(const void* bytes, std::size_t size) {
   if (!bytes || size == 0) return {};
@@ -85,8 +83,8 @@ win::GdipImage PngLayerWindow::DecodePng(const void* bytes, std::size_t size) {
   gp::GdipGetImageWidth(loaded.Get(), &width);
   gp::GdipGetImageHeight(loaded.Get(), &height);
   Gdiplus::GpBitmap* decoded = nullptr;
-  if (gp::GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat32bppARGB,
-                               static_cast<Gdiplus::GpBitmap*>(loaded.Get()), &decoded) != Gdiplus::Ok) {
+  if (gp::GdipCloneBitmapAreaI(0, 0, width, height, PixelFormat32bppARGB, static_cast<Gdiplus::GpBitmap*>(loaded.Get()),
+                               &decoded) != Gdiplus::Ok) {
     return {};
   }
   return win::GdipImage(decoded);
@@ -115,8 +113,7 @@ void PngLayerWindow::Redraw() {
 win::GdipImage PngLayerWindow::Compose(Gdiplus::GpImage* back, int width, int height) {
   // Made without pixel data, the bitmap starts zeroed (all transparent): nothing to clear first.
   Gdiplus::GpBitmap* rawComposite = nullptr;
-  if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &rawComposite) !=
-      Gdiplus::Ok) {
+  if (gp::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &rawComposite) != Gdiplus::Ok) {
     return {};
   }
   win::GdipImage composite(rawComposite);

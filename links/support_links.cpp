@@ -9,13 +9,9 @@ namespace {
 ShellExecuteFunction shellExecute = ShellExecuteA;
 
 // The shell's default action: no owner, no verb, an empty working-folder text.
-void OpenWithDefaultVerb(const char* address) {
-  shellExecute(nullptr, nullptr, address, nullptr, "", SW_SHOWNORMAL);
-}
+void OpenWithDefaultVerb(const char* address) { shellExecute(nullptr, nullptr, address, nullptr, "", SW_SHOWNORMAL); }
 
-void OpenWithOpenVerb(const char* address) {
-  shellExecute(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
-}
+void OpenWithOpenVerb(const char* address) { shellExecute(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL); }
 
 }  // namespace
 

@@ -11,9 +11,7 @@ namespace {
 // Leading space and control characters (codes 1..32) are not part of a path, section or key.
 std::string SkipLeadingBlanks(const std::string& text) {
   size_t i = 0;
-  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 1 &&
-         static_cast<unsigned char>(text[i]) <= 32)
-    ++i;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 1 && static_cast<unsigned char>(text[i]) <= 32) ++i;
   return text.substr(i);
 }
 
@@ -28,9 +26,7 @@ std::string MusicPath(const std::string& programFolder) {
   return WithoutTrailingBackslash(programFolder) + "/" + kFileName;
 }
 
-std::string HotkeyPath(const std::string& programFolder) {
-  return programFolder + "\\" + kFileName;
-}
+std::string HotkeyPath(const std::string& programFolder) { return programFolder + "\\" + kFileName; }
 
 std::string ReadSetting(const std::string& path, const std::string& section, const std::string& key,
                         const char* defaultValue) {

@@ -27,13 +27,13 @@ struct Key {
   const char* defaultValue;  // nullptr: no default
 };
 
-Key PassageKey();              // [music] passage, "1"
-Key VolumeKey();               // [music] volume, "100"
-Key SlotNameKey(int slot);     // [music] name<slot>, "自定义"
-Key SlotFileKey(int slot);     // [music] file<slot>, no default
+Key PassageKey();                 // [music] passage, "1"
+Key VolumeKey();                  // [music] volume, "100"
+Key SlotNameKey(int slot);        // [music] name<slot>, "自定义"
+Key SlotFileKey(int slot);        // [music] file<slot>, no default
 Key EffectHotkeyKey(int number);  // [hotkey] btn<number>, no default
-Key StopHotkeyKey();           // [hotkey] btn_stop, no default
-Key WriteFileKey();            // [init] writeFile, no default
+Key StopHotkeyKey();              // [hotkey] btn_stop, no default
+Key WriteFileKey();               // [init] writeFile, no default
 
 std::string Read(const std::string& path, const Key& key);
 bool Write(const std::string& path, const Key& key, const std::string& value);

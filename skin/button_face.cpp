@@ -138,8 +138,7 @@ HFONT CaptionFonts::Fit(HDC dc, const char* text, int maxWidth) const {
 
 int CaptionRoom(int buttonWidth) { return buttonWidth - 2 * kCaptionMargin; }
 
-void DrawCentredCaption(HDC dc, const RECT& rect, const char* text, COLORREF colour,
-                        const CaptionFonts& fonts) {
+void DrawCentredCaption(HDC dc, const RECT& rect, const char* text, COLORREF colour, const CaptionFonts& fonts) {
   RECT box = rect;
   Selection select(dc, fonts.Fit(dc, text, CaptionRoom(rect.right - rect.left)));
   const int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -149,8 +148,8 @@ void DrawCentredCaption(HDC dc, const RECT& rect, const char* text, COLORREF col
   SetBkMode(dc, oldMode);
 }
 
-void DrawButtonFace(HDC dc, const RECT& rect, const ButtonLook& look, const char* caption,
-                    const CaptionFonts& fonts, FaceCache& faces) {
+void DrawButtonFace(HDC dc, const RECT& rect, const ButtonLook& look, const char* caption, const CaptionFonts& fonts,
+                    FaceCache& faces) {
   faces.Draw(dc, rect, look);
   RECT textBox = rect;
   if (look.pressed) OffsetRect(&textBox, 1, 1);

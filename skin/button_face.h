@@ -62,15 +62,14 @@ class FaceCache {
 };
 
 // Draws a push button's face and centred caption over what the DC already holds at rect.
-void DrawButtonFace(HDC dc, const RECT& rect, const ButtonLook& look, const char* caption,
-                    const CaptionFonts& fonts, FaceCache& faces);
+void DrawButtonFace(HDC dc, const RECT& rect, const ButtonLook& look, const char* caption, const CaptionFonts& fonts,
+                    FaceCache& faces);
 
 // Draws the playing mark over a button face drawn at rect: the bar along its bottom edge, filled
 // to fraction in the accent colour, the rest of it a faint trace of that colour.
 void DrawPlayingMark(HDC dc, const RECT& rect, double fraction);
 
 // Draws text centred in rect on one line, in the fitted font, transparent background.
-void DrawCentredCaption(HDC dc, const RECT& rect, const char* text, COLORREF colour,
-                        const CaptionFonts& fonts);
+void DrawCentredCaption(HDC dc, const RECT& rect, const char* text, COLORREF colour, const CaptionFonts& fonts);
 
 }  // namespace skin

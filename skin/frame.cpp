@@ -86,7 +86,7 @@ void BlendColour(HDC dc, const RECT& rect, COLORREF colour, BYTE opacity) {
   Selection select(source.Get(), dot.Get());
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, 0};
   GdiAlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source.Get(), 0, 0, 1, 1,
-             blend);
+                blend);
 }
 
 Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, bool accentEdge)
@@ -187,11 +187,12 @@ void Frame::DressHiddenButtons() {
 
 // Erasing a child's entry drops its hook, which puts its procedure back.
 void Frame::Undress(HWND child) {
-  panels_.erase(std::remove_if(panels_.begin(), panels_.end(),
-                               [child](const Panel& panel) { return panel.container == child; }),
-                panels_.end());
-  labels_.erase(std::remove_if(labels_.begin(), labels_.end(), [child](const Label& label) { return label.window == child; }),
-                labels_.end());
+  panels_.erase(
+      std::remove_if(panels_.begin(), panels_.end(), [child](const Panel& panel) { return panel.container == child; }),
+      panels_.end());
+  labels_.erase(
+      std::remove_if(labels_.begin(), labels_.end(), [child](const Label& label) { return label.window == child; }),
+      labels_.end());
   const auto button = std::find_if(buttons_.begin(), buttons_.end(),
                                    [child](const Button& dressed) { return dressed.window == child; });
   if (child == markButton_) {
@@ -230,8 +231,8 @@ void Frame::EnsureBackdrop() const {
   } else {
     SelectObject(backdropDc_, backdropPrevious_);
   }
-  backdrop_.Reset(CreateCompatibleBitmap(screen.Get(), std::max<LONG>(client.right, 1),
-                                         std::max<LONG>(client.bottom, 1)));
+  backdrop_.Reset(
+      CreateCompatibleBitmap(screen.Get(), std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)));
   backdropPrevious_ = SelectObject(backdropDc_, backdrop_.Get());
   HDC dc = backdropDc_;
 
@@ -240,8 +241,7 @@ void Frame::EnsureBackdrop() const {
   if (picture_) {
     MemoryDc source(dc);
     Selection select(source.Get(), picture_.Get());
-    BitBlt(dc, (client.right - pictureSize_.cx) / 2, 0, pictureSize_.cx, pictureSize_.cy, source.Get(), 0, 0,
-           SRCCOPY);
+    BitBlt(dc, (client.right - pictureSize_.cx) / 2, 0, pictureSize_.cx, pictureSize_.cy, source.Get(), 0, 0, SRCCOPY);
   }
   const RECT band{0, 0, client.right, captionHeight_};
   BlendColour(dc, band, RGB(0, 0, 0), 110);
@@ -371,8 +371,8 @@ void Frame::OnPaint() {
   RECT client{};
   GetClientRect(window_, &client);
   // Below the caption bar the window shows the backdrop as it is; only the bar is composed.
-  BitBlt(paint.Get(), 0, captionHeight_, client.right, client.bottom - captionHeight_, backdropDc_, 0,
-         captionHeight_, SRCCOPY);
+  BitBlt(paint.Get(), 0, captionHeight_, client.right, client.bottom - captionHeight_, backdropDc_, 0, captionHeight_,
+         SRCCOPY);
   Canvas canvas(paint.Get(), client.right, captionHeight_);
   BitBlt(canvas.Dc(), 0, 0, client.right, captionHeight_, backdropDc_, 0, 0, SRCCOPY);
   DrawCaption(canvas.Dc());
@@ -542,29 +542,20 @@ LRESULT CALLBACK Frame::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
   const WindowHook::Found hook = WindowHook::Find(window, WindowProc);
   if (Frame* frame = static_cast<Frame*>(hook.owner)) {
     switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT:
-        frame->OnPaint();
-        return 0;
+      case WM_ERASEBKGND: return 1;
+      case WM_PAINT: frame->OnPaint(); return 0;
       case WM_NCHITTEST:
         if (frame->OnCaptionBar(lParam)) return HTCAPTION;
         break;
-      case WM_MOUSEMOVE:
-        frame->OnMouseMove(PointFrom(lParam));
-        break;
-      case WM_MOUSELEAVE:
-        frame->OnMouseLeave();
-        break;
+      case WM_MOUSEMOVE: frame->OnMouseMove(PointFrom(lParam)); break;
+      case WM_MOUSELEAVE: frame->OnMouseLeave(); break;
       case WM_LBUTTONDOWN:
         if (frame->OnLButtonDown(PointFrom(lParam))) return 0;
         break;
       case WM_LBUTTONUP:
         if (frame->OnLButtonUp(PointFrom(lParam))) return 0;
         break;
-      case WM_CAPTURECHANGED:
-        frame->OnCaptureChanged(reinterpret_cast<HWND>(lParam));
-        break;
+      case WM_CAPTURECHANGED: frame->OnCaptureChanged(reinterpret_cast<HWND>(lParam)); break;
       case WM_DRAWITEM:
         if (frame->OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
         break;
@@ -586,12 +577,8 @@ LRESULT CALLBACK Frame::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         frame->InvalidateCaption();
         return result;
       }
-      case WM_SIZE:
-        frame->OnSize();
-        break;
-      case WM_NCDESTROY:
-        frame->OnNcDestroy();
-        break;
+      case WM_SIZE: frame->OnSize(); break;
+      case WM_NCDESTROY: frame->OnNcDestroy(); break;
     }
   }
   return WindowHook::PassOn(hook, WindowProc, window, message, wParam, lParam);
@@ -601,19 +588,14 @@ LRESULT CALLBACK Frame::PanelProc(HWND window, UINT message, WPARAM wParam, LPAR
   const WindowHook::Found hook = WindowHook::Find(window, PanelProc);
   if (Frame* frame = static_cast<Frame*>(hook.owner)) {
     switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
+      case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
         PaintDc paint(window);
         frame->OnPanelPaint(window, paint.Get());
         return 0;
       }
-      case WM_PRINTCLIENT:
-        frame->PaintBackdropUnder(window, reinterpret_cast<HDC>(wParam));
-        return 0;
-      case WM_NCDESTROY:
-        frame->Undress(window);
-        break;
+      case WM_PRINTCLIENT: frame->PaintBackdropUnder(window, reinterpret_cast<HDC>(wParam)); return 0;
+      case WM_NCDESTROY: frame->Undress(window); break;
     }
   }
   return WindowHook::PassOn(hook, PanelProc, window, message, wParam, lParam);
@@ -623,8 +605,7 @@ LRESULT CALLBACK Frame::LabelProc(HWND window, UINT message, WPARAM wParam, LPAR
   const WindowHook::Found hook = WindowHook::Find(window, LabelProc);
   if (Frame* frame = static_cast<Frame*>(hook.owner)) {
     switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
+      case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
         PaintDc paint(window);
         frame->OnLabelPaint(window, paint.Get(), hook);
@@ -632,11 +613,8 @@ LRESULT CALLBACK Frame::LabelProc(HWND window, UINT message, WPARAM wParam, LPAR
       }
       case WM_SETTEXT:
       case WM_ENABLE:
-      case WM_SETFONT:
-        return WindowHook::CallPreviousThenRepaint(hook, window, message, wParam, lParam);
-      case WM_NCDESTROY:
-        frame->Undress(window);
-        break;
+      case WM_SETFONT: return WindowHook::CallPreviousThenRepaint(hook, window, message, wParam, lParam);
+      case WM_NCDESTROY: frame->Undress(window); break;
     }
   }
   return WindowHook::PassOn(hook, LabelProc, window, message, wParam, lParam);
@@ -646,21 +624,14 @@ LRESULT CALLBACK Frame::ButtonProc(HWND window, UINT message, WPARAM wParam, LPA
   const WindowHook::Found hook = WindowHook::Find(window, ButtonProc);
   if (Frame* frame = static_cast<Frame*>(hook.owner)) {
     switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_MOUSEMOVE:
-        frame->OnButtonMouseMove(window);
-        break;
-      case WM_MOUSELEAVE:
-        frame->OnButtonMouseLeave(window);
-        break;
+      case WM_ERASEBKGND: return 1;
+      case WM_MOUSEMOVE: frame->OnButtonMouseMove(window); break;
+      case WM_MOUSELEAVE: frame->OnButtonMouseLeave(window); break;
       case WM_LBUTTONDBLCLK:
         // Owner-drawn buttons report a quick second click as a double click; a host tapping an
         // effect twice expects two clicks.
         return WindowHook::CallPrevious(hook, window, WM_LBUTTONDOWN, wParam, lParam);
-      case WM_NCDESTROY:
-        frame->Undress(window);
-        break;
+      case WM_NCDESTROY: frame->Undress(window); break;
     }
   }
   return WindowHook::PassOn(hook, ButtonProc, window, message, wParam, lParam);

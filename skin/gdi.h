@@ -114,9 +114,7 @@ class Canvas {
   HBITMAP Bitmap() const { return bitmap_.Get(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void CopyTo(HDC target, int x = 0, int y = 0) const {
-    BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY);
-  }
+  void CopyTo(HDC target, int x = 0, int y = 0) const { BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY); }
 
  private:
   int width_;

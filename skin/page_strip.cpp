@@ -129,16 +129,15 @@ void PageStrip::State::OnPaint(HDC target) {
         const float top = static_cast<float>(rect.top);
         const float middle = (rect.top + rect.bottom) / 2.0f;
         Gdiplus::LinearGradientBrush gloss(Gdiplus::PointF(0, top - 1), Gdiplus::PointF(0, middle),
-                                           Gdiplus::Color(highlight, 255, 255, 255),
-                                           Gdiplus::Color(0, 255, 255, 255));
+                                           Gdiplus::Color(highlight, 255, 255, 255), Gdiplus::Color(0, 255, 255, 255));
         graphics.FillRectangle(&gloss, Gdiplus::RectF(static_cast<float>(rect.left), top,
                                                       static_cast<float>(rect.right - rect.left), middle - top));
       }
       if (accentBar > 0) {
         Gdiplus::SolidBrush bar(Argb(255, kAccentColour));
-        graphics.FillRectangle(&bar, Gdiplus::RectF(rect.left + 1.0f + cornerRadius, static_cast<float>(rect.top),
-                                                    rect.right - rect.left - 2.0f - 2 * cornerRadius,
-                                                    static_cast<float>(accentBar)));
+        graphics.FillRectangle(
+            &bar, Gdiplus::RectF(rect.left + 1.0f + cornerRadius, static_cast<float>(rect.top),
+                                 rect.right - rect.left - 2.0f - 2 * cornerRadius, static_cast<float>(accentBar)));
       }
     }
   }
@@ -195,35 +194,22 @@ LRESULT CALLBACK PageStrip::State::LabelProc(HWND window, UINT message, WPARAM w
   const WindowHook::Found hook = WindowHook::Find(window, LabelProc);
   if (State* state = static_cast<State*>(hook.owner)) {
     switch (message) {
-      case WM_NCHITTEST:
-        return HTCLIENT;  // a plain label lets clicks fall through to what lies beneath it
-      case WM_ERASEBKGND:
-        return 1;
+      case WM_NCHITTEST: return HTCLIENT;  // a plain label lets clicks fall through to what lies beneath it
+      case WM_ERASEBKGND: return 1;
       case WM_PAINT: {
         PaintDc paint(window);
         state->OnPaint(paint.Get());
         return 0;
       }
-      case WM_PRINTCLIENT:
-        state->OnPaint(reinterpret_cast<HDC>(wParam));
-        return 0;
+      case WM_PRINTCLIENT: state->OnPaint(reinterpret_cast<HDC>(wParam)); return 0;
       case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-        state->OnLButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return 0;
-      case WM_MOUSEMOVE:
-        state->OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return 0;
-      case WM_MOUSELEAVE:
-        state->OnMouseLeave();
-        return 0;
+      case WM_LBUTTONDBLCLK: state->OnLButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+      case WM_MOUSEMOVE: state->OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+      case WM_MOUSELEAVE: state->OnMouseLeave(); return 0;
       case WM_SETTEXT:
       case WM_ENABLE:
-      case WM_SETFONT:
-        return WindowHook::CallPreviousThenRepaint(hook, window, message, wParam, lParam);
-      case WM_NCDESTROY:
-        state->OnNcDestroy();
-        break;
+      case WM_SETFONT: return WindowHook::CallPreviousThenRepaint(hook, window, message, wParam, lParam);
+      case WM_NCDESTROY: state->OnNcDestroy(); break;
     }
   }
   return WindowHook::PassOn(hook, LabelProc, window, message, wParam, lParam);

@@ -43,8 +43,8 @@ WindowHook::WindowHook(HWND window, WNDPROC procedure, void* owner)
     // Recorded before the swap: the window may get a message as soon as ours is its procedure.
     table.records[Key{window, procedure}] = Record{nullptr, owner};
   }
-  const auto previous = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+  const auto previous =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
   std::lock_guard<std::mutex> guard(table.lock);
   if (!previous) {
     table.records.erase(Key{window, procedure});

@@ -27,12 +27,10 @@ class WindowHook {
   static LRESULT CallPrevious(const Found& found, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // For a static control, which paints at once when its text, state or font changes: the change
   // goes through, then the hooked look is painted back over it.
-  static LRESULT CallPreviousThenRepaint(const Found& found, HWND window, UINT message, WPARAM wParam,
-                                         LPARAM lParam);
+  static LRESULT CallPreviousThenRepaint(const Found& found, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // The end of every hooking procedure: passes the message on and, once the window has passed on
   // WM_NCDESTROY, drops what is left of its hook.
-  static LRESULT PassOn(const Found& found, WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
-                        LPARAM lParam);
+  static LRESULT PassOn(const Found& found, WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   static void Forget(HWND window, WNDPROC procedure);

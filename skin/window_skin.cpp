@@ -81,9 +81,8 @@ void WindowSkin::StartUp(HINSTANCE instance) {
   for (LPCSTR name : names) {
     if (HICON icon = LoadIconA(instance, name)) {
       state_->icon = icon;
-      state_->smallIcon.Reset(static_cast<HICON>(LoadImageA(instance, name, IMAGE_ICON,
-                                                            GetSystemMetrics(SM_CXSMICON),
-                                                            GetSystemMetrics(SM_CYSMICON), 0)));
+      state_->smallIcon.Reset(static_cast<HICON>(
+          LoadImageA(instance, name, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
       return;
     }
   }

@@ -14,18 +14,22 @@ class ByteSource {
   virtual bool Seek(uint64_t offset) = 0;            // absolute; false when impossible
   virtual uint64_t Size() const = 0;                 // total bytes, or kUnknownSize while unknown
 };
-std::unique_ptr<ByteSource> OpenFileSource(const void* path, bool widePath, uint64_t offset, uint64_t length);  // length 0 = to the end; nullptr when it cannot be opened
+std::unique_ptr<ByteSource> OpenFileSource(const void* path, bool widePath, uint64_t offset,
+                                           uint64_t length);  // length 0 = to the end; nullptr when it cannot be opened
 std::unique_ptr<ByteSource> MemorySource(const void* data, uint64_t bytes);  // the caller keeps the memory alive
 enum class DecodeError { None, FileOpen, FileFormat, Codec, Memory };
-struct PcmFormat { uint32_t rate; uint16_t channels; };  // decoded samples are always signed 16-bit, interleaved
+struct PcmFormat {
+  uint32_t rate;
+  uint16_t channels;
+};  // decoded samples are always signed 16-bit, interleaved
 class Decoder {
  public:
   virtual ~Decoder() = default;
   virtual PcmFormat Format() const = 0;
-  virtual int64_t LengthFrames() const = 0;               // exact frame count, or -1 while unknown
-  virtual size_t Read(int16_t* dst, size_t frames) = 0;   // frames decoded; 0 at the end (or on an unrecoverable error)
-  virtual bool SeekFrame(int64_t frame) = 0;              // next Read starts at exactly this frame
-  virtual const char* Id3v1() const = 0;                  // the 128-byte "TAG" block at the file's end, or nullptr
+  virtual int64_t LengthFrames() const = 0;              // exact frame count, or -1 while unknown
+  virtual size_t Read(int16_t* dst, size_t frames) = 0;  // frames decoded; 0 at the end (or on an unrecoverable error)
+  virtual bool SeekFrame(int64_t frame) = 0;             // next Read starts at exactly this frame
+  virtual const char* Id3v1() const = 0;                 // the 128-byte "TAG" block at the file's end, or nullptr
 };
 // Sniffs the content (not the extension): MP3 (ID3v2 skipped, layer III and II), WAV; nullptr and *error otherwise.
 std::unique_ptr<Decoder> OpenDecoder(std::unique_ptr<ByteSource> source, DecodeError* error);

@@ -12,8 +12,8 @@ namespace {
 
 class MpegDecoder : public CodecDecoder {
  public:
-  MpegDecoder(std::unique_ptr<Reader> reader, uint64_t first, uint64_t end, const FrameHeader& ref,
-              CodecFactory codecs, CodecRequest request)
+  MpegDecoder(std::unique_ptr<Reader> reader, uint64_t first, uint64_t end, const FrameHeader& ref, CodecFactory codecs,
+              CodecRequest request)
       : CodecDecoder(codecs, std::move(request), PcmFormat{ref.sampleRate, ref.Channels()}),
         reader_(std::move(reader)),
         end_(end),
@@ -138,11 +138,11 @@ class MpegDecoder : public CodecDecoder {
   uint64_t end_;  // of the audio, or kUnknownSize: the source's end, found by reading
   FrameHeader ref_;
   FrameIndex index_;
-  size_t next_ = 0;        // index of the next frame to feed
-  int64_t tagFrames_ = -1; // audio frames the Xing/VBRI tag counts
+  size_t next_ = 0;         // index of the next frame to feed
+  int64_t tagFrames_ = -1;  // audio frames the Xing/VBRI tag counts
   bool lame_ = false;
-  int64_t endTrim_ = 0;    // raw frames dropped at the end (padding less the decoder delay)
-  size_t lookahead_ = 0;   // MPEG frames the end trim may reach back over
+  int64_t endTrim_ = 0;   // raw frames dropped at the end (padding less the decoder delay)
+  size_t lookahead_ = 0;  // MPEG frames the end trim may reach back over
   char id3v1_[kId3v1Bytes] = {};
   bool hasId3v1_ = false;
   bool lookForId3v1_ = false;

@@ -127,7 +127,7 @@ uint32_t MainDataBegin(const uint8_t* frame, size_t bytes, const FrameHeader& h)
   const size_t side = 4 + (h.crc ? 2 : 0);
   if (h.layer != 3 || bytes < side + 2) return 0;
   if (h.version == MpegVersion::V1) return (frame[side] << 1) | (frame[side + 1] >> 7);  // 9 bits
-  return frame[side];                                                                      // 8 bits
+  return frame[side];                                                                    // 8 bits
 }
 
 std::vector<uint8_t> MpegWaveFormat(const FrameHeader& h) {
@@ -139,11 +139,11 @@ std::vector<uint8_t> MpegWaveFormat(const FrameHeader& h) {
   PutLe32(&f, h.sampleRate);
   PutLe32(&f, h.bitrate / 8);
   PutLe16(&f, static_cast<uint16_t>(l3 ? 1 : nominalFrame));  // nBlockAlign
-  PutLe16(&f, 0);                                              // wBitsPerSample
-  PutLe16(&f, l3 ? 12 : 22);                                   // cbSize
+  PutLe16(&f, 0);                                             // wBitsPerSample
+  PutLe16(&f, l3 ? 12 : 22);                                  // cbSize
   if (l3) {
-    PutLe16(&f, 1);  // wID: MPEGLAYER3_ID_MPEG
-    PutLe32(&f, 2);  // fdwFlags: MPEGLAYER3_FLAG_PADDING_OFF
+    PutLe16(&f, 1);                                    // wID: MPEGLAYER3_ID_MPEG
+    PutLe32(&f, 2);                                    // fdwFlags: MPEGLAYER3_FLAG_PADDING_OFF
     PutLe16(&f, static_cast<uint16_t>(nominalFrame));  // nBlockSize
     PutLe16(&f, 1);                                    // nFramesPerBlock
     PutLe16(&f, 1393);                                 // nCodecDelay, as the system's own encoder writes it

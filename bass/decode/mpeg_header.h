@@ -11,15 +11,15 @@ enum class MpegVersion : uint8_t { V1, V2, V25 };
 
 struct FrameHeader {
   MpegVersion version;
-  uint8_t layer;          // 1, 2 or 3
-  bool crc;               // a 16-bit CRC follows the header
-  uint32_t bitrate;       // bits per second
-  uint32_t sampleRate;    // Hz
+  uint8_t layer;        // 1, 2 or 3
+  bool crc;             // a 16-bit CRC follows the header
+  uint32_t bitrate;     // bits per second
+  uint32_t sampleRate;  // Hz
   bool padding;
-  uint8_t channelMode;    // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+  uint8_t channelMode;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
   uint8_t modeExtension;
   uint8_t emphasis;
-  uint32_t frameBytes;    // whole frame, header included
+  uint32_t frameBytes;  // whole frame, header included
   uint32_t samplesPerFrame;
 
   uint16_t Channels() const { return channelMode == 3 ? 1 : 2; }
@@ -40,10 +40,10 @@ constexpr uint32_t kLameDecoderDelay = 529;
 struct StreamTag {
   enum Kind { None, Xing, Info, Vbri } kind = None;
   bool hasFrames = false;
-  uint32_t frames = 0;      // audio frames after this one
+  uint32_t frames = 0;  // audio frames after this one
   bool hasBytes = false;
   uint32_t bytes = 0;
-  bool hasLame = false;     // LAME extension present: delay and padding are valid
+  bool hasLame = false;  // LAME extension present: delay and padding are valid
   uint16_t encoderDelay = 0;
   uint16_t encoderPadding = 0;
   bool lameCrcValid = false;  // the LAME tag's CRC-16 over the frame bytes before it matches

@@ -30,11 +30,8 @@ std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, CodecFactory c
         return OpenMpegDecoder(std::move(reader), wav.dataOffset, end, kFrameSearchBytes, nullptr, codecs, error);
       }
       return OpenWavDecoder(std::move(reader), wav, codecs, error);
-    case WavParse::Bad:
-      *error = DecodeError::FileFormat;
-      return nullptr;
-    case WavParse::NotWav:
-      break;
+    case WavParse::Bad: *error = DecodeError::FileFormat; return nullptr;
+    case WavParse::NotWav: break;
   }
 
   // ID3v2 tags in front. One whose size runs past the end lies: the audio is looked for right after its header.
@@ -70,8 +67,7 @@ std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, CodecFactory c
 
 }  // namespace
 
-std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs,
-                                         DecodeError* error) {
+std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs, DecodeError* error) {
   DecodeError ignored;
   if (!error) error = &ignored;
   *error = DecodeError::None;

@@ -19,14 +19,11 @@ int16_t FromFloat(double x) {
 void IntToPcm16(const uint8_t* in, size_t samples, unsigned bytes, int16_t* out) {
   for (size_t i = 0; i < samples; ++i, in += bytes) {
     switch (bytes) {
-      case 1:
-        out[i] = static_cast<int16_t>((in[0] - 128) * 256);
-        break;
-      case 2:
-        out[i] = static_cast<int16_t>(in[0] | (in[1] << 8));
-        break;
+      case 1: out[i] = static_cast<int16_t>((in[0] - 128) * 256); break;
+      case 2: out[i] = static_cast<int16_t>(in[0] | (in[1] << 8)); break;
       case 3: {
-        const int32_t v = static_cast<int32_t>((uint32_t{in[0]} << 8) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 24)) >> 8;
+        const int32_t v =
+            static_cast<int32_t>((uint32_t{in[0]} << 8) | (uint32_t{in[1]} << 16) | (uint32_t{in[2]} << 24)) >> 8;
         out[i] = Clip((int64_t{v} + 128) >> 8);
         break;
       }

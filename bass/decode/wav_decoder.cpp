@@ -41,7 +41,8 @@ class PcmWavDecoder : public Decoder {
       size_t n = std::min(frames - done, perChunk);
       if (length_ >= 0) n = static_cast<size_t>(std::min<int64_t>(n, length_ - pos_));
       if (n == 0) break;
-      const size_t got = reader_->ReadAt(info_.dataOffset + static_cast<uint64_t>(pos_) * block, raw_.data(), n * block) / block;
+      const size_t got =
+          reader_->ReadAt(info_.dataOffset + static_cast<uint64_t>(pos_) * block, raw_.data(), n * block) / block;
       int16_t* out = dst + done * info_.channels;
       if (info_.formatTag == kWaveFloat) {
         FloatToPcm16(raw_.data(), got * info_.channels, info_.containerBytes, out);
@@ -107,7 +108,8 @@ class CodecWavDecoder : public CodecDecoder {
     size_t n = raw_.size() / block;
     if (blocks_ >= 0) n = static_cast<size_t>(std::min<int64_t>(n, blocks_ - next_));
     if (n == 0) return false;
-    const size_t got = reader_->ReadAt(info_.dataOffset + static_cast<uint64_t>(next_) * block, raw_.data(), n * block) / block;
+    const size_t got =
+        reader_->ReadAt(info_.dataOffset + static_cast<uint64_t>(next_) * block, raw_.data(), n * block) / block;
     next_ += got;
     if (got < n) {  // the source ended before the data chunk did: that is the length
       blocks_ = next_;
@@ -130,7 +132,7 @@ class CodecWavDecoder : public CodecDecoder {
   std::vector<uint8_t> raw_;
   int64_t blocks_ = -1;  // whole blocks in the data, -1 while unknown
   int64_t length_ = -1;
-  int64_t next_ = 0;     // next block to feed
+  int64_t next_ = 0;  // next block to feed
 };
 
 // The samples a block of the ADPCM formats holds, from the format's extra bytes.

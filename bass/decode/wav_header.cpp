@@ -101,7 +101,8 @@ WavParse ParseWav(Reader* reader, WavInfo* info) {
     }
     if (!haveData) return WavParse::Bad;
   }
-  if (end != kUnknownSize) info->dataBytes = std::min(info->dataBytes, end > info->dataOffset ? end - info->dataOffset : 0);
+  if (end != kUnknownSize)
+    info->dataBytes = std::min(info->dataBytes, end > info->dataOffset ? end - info->dataOffset : 0);
   return WavParse::Ok;
 }
 

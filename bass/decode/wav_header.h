@@ -19,12 +19,12 @@ struct WavInfo {
   uint16_t formatTag = 0;  // WAVE_FORMAT_EXTENSIBLE resolved to its sub-format's tag
   uint16_t channels = 0;
   uint32_t sampleRate = 0;
-  uint16_t blockAlign = 0;     // bytes of one sample frame (PCM, float) or one coded block
-  uint16_t bitsPerSample = 0;  // as the header says
-  uint16_t containerBytes = 0; // PCM and float: bytes of one sample in the data
+  uint16_t blockAlign = 0;          // bytes of one sample frame (PCM, float) or one coded block
+  uint16_t bitsPerSample = 0;       // as the header says
+  uint16_t containerBytes = 0;      // PCM and float: bytes of one sample in the data
   std::vector<uint8_t> waveFormat;  // WAVEFORMATEX bytes (cbSize and extra) for a codec, tag resolved
   uint64_t dataOffset = 0;
-  uint64_t dataBytes = 0;           // clamped to what the source holds
+  uint64_t dataBytes = 0;  // clamped to what the source holds
   bool hasFact = false;
   uint32_t factFrames = 0;
 };

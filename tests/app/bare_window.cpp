@@ -28,8 +28,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   for (const layout::Control& spec : layout::MainWindowControls()) {
     if (spec.kind == layout::Kind::Component) continue;
     const DWORD visible = spec.visible && spec.page <= 1 ? WS_VISIBLE : 0;
-    CreateWindowExA(0, "Button", spec.text.c_str(), WS_CHILD | visible | BS_PUSHBUTTON, spec.rect.left,
-                    spec.rect.top, spec.rect.width, spec.rect.height, window, nullptr, instance, nullptr);
+    CreateWindowExA(0, "Button", spec.text.c_str(), WS_CHILD | visible | BS_PUSHBUTTON, spec.rect.left, spec.rect.top,
+                    spec.rect.width, spec.rect.height, window, nullptr, instance, nullptr);
   }
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);

@@ -165,8 +165,8 @@ std::vector<double> TimeBareClicks(HINSTANCE instance, app::MainWindow& pump, in
   RegisterClassA(&windowClass);
   HWND bare = CreateWindowExA(WS_EX_TOPMOST, "ClickBenchBare", "", WS_POPUP | WS_VISIBLE, 500, 100, 100, 60, nullptr,
                               nullptr, instance, nullptr);
-  HWND button = CreateWindowExA(0, "Button", "x", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 64, 32, bare,
-                                nullptr, instance, nullptr);
+  HWND button = CreateWindowExA(0, "Button", "x", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 64, 32, bare, nullptr,
+                                instance, nullptr);
   Pump(pump, 200);
   std::vector<double> times;
   for (int i = 0; i < clicks; ++i) {
@@ -266,8 +266,8 @@ int main(int argc, char** argv) {
       Percentile(total, 0.5) / std::max(Percentile(unmarked, 0.5), 0.01),
       firstHalf.empty() || secondHalf.empty() ? 0.0
                                               : std::abs(Percentile(firstHalf, 0.5) - Percentile(secondHalf, 0.5)));
-  std::printf("  budget: median <= one period + 2 ms = %.2f ms, p95 <= two periods = %.2f ms: %s, %s\n",
-              periodMs + 2, 2 * periodMs, Percentile(total, 0.5) <= periodMs + 2 ? "met" : "NOT met",
+  std::printf("  budget: median <= one period + 2 ms = %.2f ms, p95 <= two periods = %.2f ms: %s, %s\n", periodMs + 2,
+              2 * periodMs, Percentile(total, 0.5) <= periodMs + 2 ? "met" : "NOT met",
               Percentile(total, 0.95) <= 2 * periodMs ? "met" : "NOT met");
 
   // Where the panel's part goes: the play call alone (release, open, level, play), no window.
@@ -286,9 +286,11 @@ int main(int argc, char** argv) {
   // The same clicks on a bare window's plain button, in the same run.
   const std::vector<double> bare = TimeBareClicks(instance, window, clicks);
   if (!bare.empty()) {
-    std::printf("reference, mouse-up -> BN_CLICKED of a bare window's button over %zu clicks: median %.2f ms, p95 %.2f ms\n",
-                bare.size(), Percentile(bare, 0.5), Percentile(bare, 0.95));
-    std::printf("  the panel beside it: median %.2f ms more (ratio %.2f)\n", Percentile(total, 0.5) - Percentile(bare, 0.5),
+    std::printf(
+        "reference, mouse-up -> BN_CLICKED of a bare window's button over %zu clicks: median %.2f ms, p95 %.2f ms\n",
+        bare.size(), Percentile(bare, 0.5), Percentile(bare, 0.95));
+    std::printf("  the panel beside it: median %.2f ms more (ratio %.2f)\n",
+                Percentile(total, 0.5) - Percentile(bare, 0.5),
                 Percentile(total, 0.5) / std::max(Percentile(bare, 0.5), 0.01));
   }
 

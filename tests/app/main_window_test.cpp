@@ -90,8 +90,10 @@ TEST_F(MainWindowControls, PagesShowOnlyTheirOwnControls) {
     const char* hidden;
   };
   const Case cases[] = {
-      {3, "按钮_音效140", "按钮_音效1"}, {0, "按钮_音效6", "按钮_音效186"},
-      {5, "按钮_自定义音效_1", "按钮_音效234"}, {4, "按钮_音效234", "按钮_自定义音效_30"},
+      {3, "按钮_音效140", "按钮_音效1"},
+      {0, "按钮_音效6", "按钮_音效186"},
+      {5, "按钮_自定义音效_1", "按钮_音效234"},
+      {4, "按钮_音效234", "按钮_自定义音效_30"},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     window().ShowEffectPage(cases[i].pageIndex);
@@ -122,8 +124,8 @@ TEST_F(MainWindowControls, ControlsAreMadeByTheirClassNames) {
     const char* control;
     const char* className;
   };
-  const Case cases[] = {{"按钮_音效1", "Button"}, {"按钮_自定义音效_30", "Button"}, {"分组框1", "Button"}, {"标签4", "Static"},
-                        {"组合框1", "ComboBox"}, {"滑块条1", "msctls_trackbar32"}};
+  const Case cases[] = {{"按钮_音效1", "Button"}, {"按钮_自定义音效_30", "Button"}, {"分组框1", "Button"},
+                        {"标签4", "Static"},      {"组合框1", "ComboBox"},          {"滑块条1", "msctls_trackbar32"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
     WNDCLASSEXA named{};

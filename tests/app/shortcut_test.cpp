@@ -18,8 +18,8 @@ TEST(LinkBaseName, CutsAtTheLastDot) {
     const char* base;
   };
   const Case cases[] = {
-      {"sfxpanel.exe", "sfxpanel"}, {"a.b.exe", "a.b"}, {"player", "player"},
-      {".exe", ""},                 {"音效.EXE", "音效"}, {"trailing.", "trailing"},
+      {"sfxpanel.exe", "sfxpanel"}, {"a.b.exe", "a.b"},        {"player", "player"}, {".exe", ""},
+      {"音效.EXE", "音效"},         {"trailing.", "trailing"},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     EXPECT_EQ(app::LinkBaseName(cases[i].exeName), cases[i].base) << "case " << i;

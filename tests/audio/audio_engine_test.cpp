@@ -15,9 +15,7 @@ namespace {
 // The stand-in library is bound from its own folder, as bass.dll would be from plugins.
 class RecordingLibrary : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    audio::SetLibraryFolders(WindowsPath(RECORDING_LIBRARY_FOLDER), "");
-  }
+  static void SetUpTestSuite() { audio::SetLibraryFolders(WindowsPath(RECORDING_LIBRARY_FOLDER), ""); }
   static std::string LastCall() {
     using Function = const char*(WINAPI*)();
     return reinterpret_cast<Function>(reinterpret_cast<void*>(audio::BindLibraryFunction("RecordedLastCall")))();
@@ -67,8 +65,7 @@ TEST_F(RecordingLibrary, OpenStreamPrefersAnExistingFileThenTheBufferThenTheUrl)
       {existing, buffer, "http://127.0.0.1/x.mp3", 0, 0x80000001, "CreateFile(" + existing + ",0,0,0)"},
       {existing, {}, "", -5, 0x80000001, "CreateFile(" + existing + ",-5,0,0)"},  // widened with its sign
       {missing, buffer, "http://127.0.0.1/x.mp3", 3, 0x80000001, "CreateMemory(ab,3,2,0)"},
-      {missing, {}, "http://127.0.0.1/x.mp3", 7, 0x80000002,
-       "CreateURL(http://127.0.0.1/x.mp3,7,0,0,0)"},
+      {missing, {}, "http://127.0.0.1/x.mp3", 7, 0x80000002, "CreateURL(http://127.0.0.1/x.mp3,7,0,0,0)"},
       {"", {}, "", 0, 0, ""},
       {missing, {}, "", 0, 0, ""},
   };

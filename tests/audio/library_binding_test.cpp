@@ -46,11 +46,10 @@ TEST_F(LibraryFolders, SearchOrder) {
     int expectedCopy;                 // 0: not found
   };
   const Case cases[] = {
-      {true, true, "", 1},     // the plugins folder wins over the executable's folder
-      {true, true, "\\", 1},   // with or without the trailing backslash
-      {false, true, "", 2},    // then the executable's folder
-      {true, false, "", 1},
-      {false, false, "", 0},   // and the system's search does not know the name
+      {true, true, "", 1},                           // the plugins folder wins over the executable's folder
+      {true, true, "\\", 1},                         // with or without the trailing backslash
+      {false, true, "", 2},                          // then the executable's folder
+      {true, false, "", 1},  {false, false, "", 0},  // and the system's search does not know the name
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const Case& c = cases[i];

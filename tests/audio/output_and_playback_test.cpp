@@ -55,8 +55,8 @@ TEST(OutputRules, StoredValueSelectsAnEntry) {
     int stored, entries, deviceForm, fixedForm;
   };
   const Case cases[] = {
-      {1, 4, 1, 1},  {2, 4, 2, 2},  {3, 4, 3, 3},  {4, 4, 3, 3},  {7, 4, 1, 3},   {0, 4, 1, 1},
-      {-2, 4, 1, 1}, {5, 5, 4, 4},  {9, 5, 1, 4},  {2, 2, 1, 1},  {2147483647, 6, 1, 5},
+      {1, 4, 1, 1},  {2, 4, 2, 2}, {3, 4, 3, 3}, {4, 4, 3, 3}, {7, 4, 1, 3},          {0, 4, 1, 1},
+      {-2, 4, 1, 1}, {5, 5, 4, 4}, {9, 5, 1, 4}, {2, 2, 1, 1}, {2147483647, 6, 1, 5},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const Case& c = cases[i];

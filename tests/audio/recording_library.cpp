@@ -54,8 +54,8 @@ EXPORT void __stdcall RecordingSetClip(QWORD position, QWORD length, DWORD activ
 
 EXPORT BOOL __stdcall BASS_Init(int device, DWORD freq, DWORD flags, HWND win, const void* clsid) {
   char text[160];
-  std::snprintf(text, sizeof text, "Init(%d,%lu,%lu,%s,%s)", device, freq, flags,
-                Pointer(win).c_str(), Pointer(clsid).c_str());
+  std::snprintf(text, sizeof text, "Init(%d,%lu,%lu,%s,%s)", device, freq, flags, Pointer(win).c_str(),
+                Pointer(clsid).c_str());
   Record(text);
   const bool opens = device == -1 ? defaultOpens : device >= 0 && device <= deviceCount;
   if (opens) currentDevice = device == -1 ? 1 : device;
@@ -76,8 +76,8 @@ struct DeviceRecord {
   DWORD flags;
 };
 EXPORT BOOL __stdcall BASS_GetDeviceInfo(DWORD device, DeviceRecord* info) {
-  static const char* const names[] = {"No sound", "Speakers", "Headphones", "Cable", "HDMI", "USB", "Bluetooth",
-                                      "Line"};
+  static const char* const names[] = {"No sound", "Speakers", "Headphones", "Cable",
+                                      "HDMI",     "USB",      "Bluetooth",  "Line"};
   Record("GetDeviceInfo(" + std::to_string(device) + ")");
   if (static_cast<int>(device) > deviceCount || device >= sizeof names / sizeof names[0]) return FALSE;
   *info = {names[device], "", 0};

@@ -19,7 +19,7 @@ struct BassApi {
   bool Load(const char* path) {
     module = LoadLibraryA(path);
     if (!module) return missing = std::string("the library ") + path, false;
-#define BASS_FN(name)                                                                          \
+#define BASS_FN(name)                                                                              \
   name = reinterpret_cast<decltype(name)>(reinterpret_cast<void*>(GetProcAddress(module, #name))); \
   if (!name && missing.empty()) missing = #name;
 #include "bass_functions.inc"

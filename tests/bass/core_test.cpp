@@ -43,8 +43,10 @@ TEST(HandleTable, FreedValuesStayUnusedFor2To24Opens) {
   for (int i = 0; i < 1000; ++i) {
     uint32_t h = table.Add(std::make_unique<int>(i));
     ASSERT_NE(h, 0u) << "open " << i;
-    if (i % 3 == 0) live.insert(h);
-    else freed.insert(h), table.Remove(h);
+    if (i % 3 == 0)
+      live.insert(h);
+    else
+      freed.insert(h), table.Remove(h);
   }
   for (uint32_t i = 0; i < (1u << 24); ++i) {
     uint32_t h = table.Add(std::make_unique<int>(0));
@@ -78,8 +80,8 @@ TEST(Position, BytesAndSeconds) {
     uint64_t bytes;
     double seconds;
   } cases[] = {
-      {44100, 2, 176400, 1.0},  {44100, 1, 88200, 1.0},    {48000, 2, 96000, 0.5},
-      {22050, 2, 3, 0.0},       {8000, 1, 16000 * 60, 60}, {44100, 2, 176400ull * 3600 * 10, 36000},
+      {44100, 2, 176400, 1.0}, {44100, 1, 88200, 1.0},    {48000, 2, 96000, 0.5},
+      {22050, 2, 3, 0.0},      {8000, 1, 16000 * 60, 60}, {44100, 2, 176400ull * 3600 * 10, 36000},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -126,8 +128,7 @@ TEST(Mixer, MapChannels) {
     const Case& c = cases[i];
     std::vector<float> out(c.expected.size(), 9.0f);
     MapChannels(c.src.data(), c.in, out.data(), c.out, c.src.size() / c.in);
-    for (size_t k = 0; k < out.size(); ++k)
-      EXPECT_FLOAT_EQ(out[k], c.expected[k]) << "row " << i << " sample " << k;
+    for (size_t k = 0; k < out.size(); ++k) EXPECT_FLOAT_EQ(out[k], c.expected[k]) << "row " << i << " sample " << k;
   }
 }
 
@@ -135,8 +136,8 @@ TEST(Mixer, SampleConversionsClampAndRound) {
   struct Case {
     float in;
     int16_t out16;
-  } cases[] = {{0, 0}, {0.5f, 16384}, {-1.0f, -32768}, {1.0f, 32767}, {2.0f, 32767}, {-3.0f, -32768},
-               {1.0f / 65536, 0}, {3.0f / 65536, 2}};
+  } cases[] = {{0, 0},        {0.5f, 16384},   {-1.0f, -32768},   {1.0f, 32767},
+               {2.0f, 32767}, {-3.0f, -32768}, {1.0f / 65536, 0}, {3.0f / 65536, 2}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     int16_t got = 0;
     FloatToInt16(&cases[i].in, &got, 1);
@@ -163,7 +164,8 @@ TEST(Fft, SinePeaksAtItsBin) {
   } cases[] = {{4, 1.0}, {10, 0.5}, {32, 0.25}, {100, 1.0}, {127, 0.8}, {20.5, 1.0}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     float samples[kFftSize], mags[kFftBins];
-    for (int n = 0; n < kFftSize; ++n) samples[n] = float(cases[i].amplitude * std::sin(2 * pi * cases[i].bin * n / kFftSize + 0.3));
+    for (int n = 0; n < kFftSize; ++n)
+      samples[n] = float(cases[i].amplitude * std::sin(2 * pi * cases[i].bin * n / kFftSize + 0.3));
     Fft256Magnitudes(samples, mags);
     int peak = 0;
     for (int k = 1; k < kFftBins; ++k)

@@ -78,8 +78,7 @@ TEST(DecodeAhead, GivesTheDecodersSamplesInOrderAndAfterSeeks) {
     std::vector<int16_t> got(s.frames * 2);
     size_t n = ahead.Read(got.data(), s.frames);
     ASSERT_EQ(n, s.expectFrames) << "step " << i;
-    for (size_t k = 0; k < n * 2; ++k)
-      ASSERT_EQ(got[k], pcm[s.expectFrom * 2 + k]) << "step " << i << " sample " << k;
+    for (size_t k = 0; k < n * 2; ++k) ASSERT_EQ(got[k], pcm[s.expectFrom * 2 + k]) << "step " << i << " sample " << k;
   }
   EXPECT_FALSE(ahead.SeekFrame(50001));
   EXPECT_TRUE(ahead.Ready(1000)) << "at the end a read never waits";

@@ -152,8 +152,10 @@ struct Downloaded {
   std::atomic<int> ends{0};
   static void CALLBACK Count(const void* buffer, DWORD length, void* user) {
     auto* d = static_cast<Downloaded*>(user);
-    if (buffer) d->bytes += length;
-    else ++d->ends;
+    if (buffer)
+      d->bytes += length;
+    else
+      ++d->ends;
   }
 };
 
@@ -589,8 +591,8 @@ TEST_F(StallTest, StalledDownloadReportsStalledAndFreesAtOnce) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     Downloaded downloaded;
     // 256 KB of a 44.1 kHz WAV: about 1.5 s, then nothing.
-    DWORD h = b.BASS_StreamCreateURL((Env("SFXBASS_HTTP") + "stall/body/long.wav").c_str(), 0, 0,
-                                     &Downloaded::Count, &downloaded);
+    DWORD h = b.BASS_StreamCreateURL((Env("SFXBASS_HTTP") + "stall/body/long.wav").c_str(), 0, 0, &Downloaded::Count,
+                                     &downloaded);
     ASSERT_NE(h, 0u) << "row " << i << " error " << b.BASS_ErrorGetCode();
     // Not restarted: a seek waits for the decoder, which may already be waiting for the stalled data.
     ASSERT_TRUE(b.BASS_ChannelPlay(h, FALSE)) << "row " << i;

@@ -106,8 +106,8 @@ TEST_F(EngineTest, VolumesScaleAndStreamsAdd) {
   struct Case {
     float volumeA, volumeB, master;
     float expected;  // in units of one stream at full volume
-  } cases[] = {{1, 0, 1, 1}, {0, 0, 1, 0}, {0.5f, 0, 1, 0.5f}, {2, 0, 1, 2}, {1, 1, 1, 2}, {1, 1, 0.5f, 1},
-               {0.5f, 2, 0.5f, 1.25f}};
+  } cases[] = {{1, 0, 1, 1}, {0, 0, 1, 0},    {0.5f, 0, 1, 0.5f},    {2, 0, 1, 2},
+               {1, 1, 1, 2}, {1, 1, 0.5f, 1}, {0.5f, 2, 0.5f, 1.25f}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     uint32_t a = AddConstant(4000, 1000), b = AddConstant(4000, 1000, 1, 22050);
@@ -176,8 +176,18 @@ TEST_F(EngineTest, SoundingWhileAnyStreamPlays) {
       {"a stopped, b plays on", [&] { Call(a, [](Stream& s) { return s.Stop(); }); }, true},
       {"b paused", [&] { Call(b, [](Stream& s) { return s.Pause(); }); }, false},
       {"b resumed", [&] { Play(b, false); }, true},
-      {"b removed", [&] { std::unique_ptr<Stream> gone; engine.Remove(b, &gone); }, false},
-      {"a played to its end", [&] { Play(a); Render(kRate + 10); }, false},
+      {"b removed",
+       [&] {
+         std::unique_ptr<Stream> gone;
+         engine.Remove(b, &gone);
+       },
+       false},
+      {"a played to its end",
+       [&] {
+         Play(a);
+         Render(kRate + 10);
+       },
+       false},
   };
   for (const Step& step : steps) {
     step.act();

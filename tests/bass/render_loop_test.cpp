@@ -151,9 +151,9 @@ struct Rig {
   uint32_t AddStream(size_t frames) {
     uint32_t h = 0;
     std::vector<int16_t> pcm(frames * 2, 3000);
-    EXPECT_EQ(engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, kRate, 2), false),
-                         engine.Epoch(), &h),
-              Err::Ok);
+    EXPECT_EQ(
+        engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, kRate, 2), false), engine.Epoch(), &h),
+        Err::Ok);
     return h;
   }
   Activity State(uint32_t h) {

@@ -25,7 +25,8 @@ struct VectorInput {
   }
 };
 
-std::vector<float> Convert(Resampler& r, const std::vector<float>& in, unsigned channels, size_t piece, size_t request) {
+std::vector<float> Convert(Resampler& r, const std::vector<float>& in, unsigned channels, size_t piece,
+                           size_t request) {
   VectorInput input{in, channels, piece};
   Resampler::Pull pull = [&](float* d, size_t f) { return input(d, f); };
   std::vector<float> out;
@@ -50,9 +51,9 @@ TEST(Resampler, OutputLengthIsCeilOfTheRateRatio) {
     uint32_t in, out;
     size_t frames;
     unsigned channels;
-  } cases[] = {{44100, 48000, 44100, 2}, {44100, 48000, 1, 1},   {48000, 44100, 48000, 2}, {22050, 48000, 1000, 1},
-               {8000, 48000, 777, 2},    {96000, 44100, 9999, 1}, {44100, 44100, 1234, 2}, {32000, 48000, 0, 2},
-               {44100, 47999, 44100, 2}};
+  } cases[] = {{44100, 48000, 44100, 2}, {44100, 48000, 1, 1},  {48000, 44100, 48000, 2},
+               {22050, 48000, 1000, 1},  {8000, 48000, 777, 2}, {96000, 44100, 9999, 1},
+               {44100, 44100, 1234, 2},  {32000, 48000, 0, 2},  {44100, 47999, 44100, 2}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     Resampler r(c.in, c.out, c.channels);
@@ -84,7 +85,10 @@ TEST(Resampler, ThdPlusNoiseOfOneKilohertz) {
   struct Case {
     uint32_t in, out;
     double limitDb;
-  } cases[] = {{44100, 48000, -80}, {48000, 44100, -80}, {22050, 48000, -80}, {32000, 44100, -80},
+  } cases[] = {{44100, 48000, -80},
+               {48000, 44100, -80},
+               {22050, 48000, -80},
+               {32000, 44100, -80},
                {44100, 47999, -80}};  // the last has no short phase period: interpolated table
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];

@@ -65,9 +65,12 @@ TEST_F(CustomSlots, FreshSettingsGiveThirtyDefaultSlotsAllRoutedToSlotOne) {
 
 TEST_F(CustomSlots, StoredNamesAndFilesAreShownOnTheirSlots) {
   const std::string longName(5000, 'n');
-  WriteSettings("[music]\r\nvolume=40\r\nname7=掌声\r\nfile7=D:\\Sounds\\掌声.mp3\r\nname5=\r\n"
-                "name9=\"引号\"\r\nfile30=E:\\x.wav\r\nname12=" + longName + "\r\n"
-                "[hotkey]\r\nbtn7=65,3\r\n");
+  WriteSettings(
+      "[music]\r\nvolume=40\r\nname7=掌声\r\nfile7=D:\\Sounds\\掌声.mp3\r\nname5=\r\n"
+      "name9=\"引号\"\r\nfile30=E:\\x.wav\r\nname12=" +
+      longName +
+      "\r\n"
+      "[hotkey]\r\nbtn7=65,3\r\n");
   const std::string before = SettingsText();
   auto host = StartPanel();
   struct Case {
@@ -77,8 +80,8 @@ TEST_F(CustomSlots, StoredNamesAndFilesAreShownOnTheirSlots) {
   };
   const Case cases[] = {
       {7, "掌声", "D:\\Sounds\\掌声.mp3"},
-      {5, "", ""},            // present but empty: an empty caption, not the default
-      {9, "引号", ""},        // the settings file drops a pair of quotes
+      {5, "", ""},      // present but empty: an empty caption, not the default
+      {9, "引号", ""},  // the settings file drops a pair of quotes
       {30, "自定义", "E:\\x.wav"},
       {12, longName, ""},
       {1, "自定义", ""},
@@ -99,7 +102,7 @@ struct AssignCase {
   std::string path;
   bool confirms;
   std::string entered;
-  bool changes;                // whether slot 7 takes the new name and file
+  bool changes;  // whether slot 7 takes the new name and file
   std::string captionAfterRestart;
 };
 
@@ -179,8 +182,7 @@ TEST_F(CustomSlots, EachSlotWritesTheKeysOfItsOwnNumber) {
 }
 
 TEST_F(CustomSlots, AButtonWithoutASlotNumberAsksNothing) {
-  auto host = std::make_unique<RecordingHost>(folder_.Path(),
-                                              std::vector<std::string>{"按钮_自定义音效_x", "按钮1"});
+  auto host = std::make_unique<RecordingHost>(folder_.Path(), std::vector<std::string>{"按钮_自定义音效_x", "按钮1"});
   for (const char* name : {"按钮_自定义音效_x", "按钮1"}) {
     ScriptedDialogs dialogs;
     custom::AssignCustomSlot(*host, host->Button(name), dialogs);

@@ -17,13 +17,13 @@
 
 namespace {
 
+using custom_test::ClassOf;
 using custom_test::DescendantOf;
 using custom_test::Descendants;
 using custom_test::DialogDriver;
 using custom_test::PressButton;
 using custom_test::PressKey;
 using custom_test::TestFolder;
-using custom_test::ClassOf;
 using custom_test::TextOf;
 
 std::string Joined(const std::vector<std::string>& problems) {
@@ -46,7 +46,10 @@ std::string FaceOf(HWND control) {
 // A visible top-level window to own the dialogs, as the main window does.
 class Owner {
  public:
-  Owner() { window_ = CreateWindowExA(0, "Static", "owner", WS_POPUP | WS_VISIBLE, 100, 100, 472, 610, nullptr, nullptr, nullptr, nullptr); }
+  Owner() {
+    window_ = CreateWindowExA(0, "Static", "owner", WS_POPUP | WS_VISIBLE, 100, 100, 472, 610, nullptr, nullptr,
+                              nullptr, nullptr);
+  }
   ~Owner() { DestroyWindow(window_); }
   Owner(const Owner&) = delete;
   Owner& operator=(const Owner&) = delete;
@@ -192,8 +195,8 @@ TEST_F(RealDialogs, TheFileDialogOpensInDataMusicAndRemembersTheLastChoice) {
   DialogDriver second(custom::ClipFileDialog::kTitle, [&](HWND box, std::vector<std::string>* problems) {
     HWND field = FileNameField(box);
     if (!field) return problems->push_back("no file name field");
-    Expect(TextOf(field) == clip || TextOf(field) == "掌声.mp3", "name field holds the last choice, got \"" +
-           TextOf(field) + "\"", problems);
+    Expect(TextOf(field) == clip || TextOf(field) == "掌声.mp3",
+           "name field holds the last choice, got \"" + TextOf(field) + "\"", problems);
     PressButton(box, GetDlgItem(box, IDOK));
   });
   path.clear();
@@ -213,9 +216,8 @@ TEST_F(RealDialogs, TheFileDialogOpensInDataMusicAndRemembersTheLastChoice) {
   EXPECT_EQ(path, other);
 
   // Cancelled: false, the path and the remembered choice unchanged.
-  DialogDriver fourth(custom::ClipFileDialog::kTitle, [&](HWND box, std::vector<std::string>*) {
-    PressButton(box, GetDlgItem(box, IDCANCEL));
-  });
+  DialogDriver fourth(custom::ClipFileDialog::kTitle,
+                      [&](HWND box, std::vector<std::string>*) { PressButton(box, GetDlgItem(box, IDCANCEL)); });
   std::string untouched = "untouched";
   EXPECT_FALSE(dialog.Show(owner_.Get(), &untouched));
   EXPECT_TRUE(fourth.Finish().empty()) << Joined(fourth.Finish());
@@ -227,7 +229,8 @@ TEST_F(RealDialogs, TheFileDialogOpensInDataMusicAndRemembersTheLastChoice) {
 class OneSlotHost : public custom::SlotHost {
  public:
   OneSlotHost(HWND main, std::string folder) : main_(main), folder_(std::move(folder)) {
-    slot_ = CreateWindowExA(0, "Button", "自定义", WS_CHILD | WS_VISIBLE, 8, 40, 77, 40, main, nullptr, nullptr, nullptr);
+    slot_ =
+        CreateWindowExA(0, "Button", "自定义", WS_CHILD | WS_VISIBLE, 8, 40, 77, 40, main, nullptr, nullptr, nullptr);
   }
   HWND MainWindow() const override { return main_; }
   std::string ProgramFolder() const override { return folder_ + "\\"; }

@@ -24,7 +24,7 @@ TEST(ProposedName, IsTheFileNameAfterTheLastSeparator) {
       {"", ""},
       {"D:\\Sounds\\", ""},
       {"\\\\server\\share\\a.mid", "a.mid"},
-      {"D:\\音效\\乗.mp3", "乗.mp3"},         // the 0x5C inside 乗 is no separator
+      {"D:\\音效\\乗.mp3", "乗.mp3"},  // the 0x5C inside 乗 is no separator
       {"D:\\乗\\掌声.mp3", "掌声.mp3"},
       {"D:\\乗乗乗.mp3", "乗乗乗.mp3"},
   };
@@ -42,20 +42,20 @@ std::string Repeat(const std::string& text, int times) {
 // and, once stored, could swallow the next character of the settings line.
 TEST(ProposedName, IsCutAtTheLastWholeCharacterWithinThirtyBytes) {
   const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";  // 40 bytes
-  const std::string clap = "掌声";                                          // 4 bytes
+  const std::string clap = "掌声";                                         // 4 bytes
   struct Case {
     std::string path;
     std::string expected;
   };
   const Case cases[] = {
-      {"C:\\" + letters + ".mp3", letters.substr(0, 30)},                        // ASCII: exactly 30
+      {"C:\\" + letters + ".mp3", letters.substr(0, 30)},                         // ASCII: exactly 30
       {"C:\\" + letters.substr(0, 26) + ".mp3", letters.substr(0, 26) + ".mp3"},  // 30 bytes: whole
       {"C:\\" + letters.substr(0, 27) + ".mp3", letters.substr(0, 27) + ".mp"},   // 31 bytes: 30
       {"C:\\x" + Repeat("y", 8) + Repeat(clap, 4) + "z.mp3",                      // 30 bytes: whole
        "x" + Repeat("y", 8) + Repeat(clap, 4) + "z.mp3"},
-      {"C:\\" + Repeat(clap, 8) + ".mp3", Repeat(clap, 7) + "掌"},               // byte 30 ends a character
-      {"C:\\a" + Repeat(clap, 8) + ".mp3", "a" + Repeat(clap, 7)},               // byte 30 is a lead byte: 29
-      {"C:\\abc" + Repeat(clap, 8), "abc" + Repeat(clap, 6) + "掌"},             // 29 again
+      {"C:\\" + Repeat(clap, 8) + ".mp3", Repeat(clap, 7) + "掌"},    // byte 30 ends a character
+      {"C:\\a" + Repeat(clap, 8) + ".mp3", "a" + Repeat(clap, 7)},    // byte 30 is a lead byte: 29
+      {"C:\\abc" + Repeat(clap, 8), "abc" + Repeat(clap, 6) + "掌"},  // 29 again
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     const std::string got = ProposedName(cases[i].path);
@@ -77,10 +77,14 @@ TEST(WholeCharPrefix, NeverEndsInsideADoubleByteCharacter) {
       {"掌声", 4, 4},
       {"a掌声", 2, 1},
       {"a掌声", 3, 3},
-      {"乗a", 1, 0},           // 81 5C is one character
-      {"\x81", 1, 1},          // a lone lead byte at the end counts as one byte
-      {"\x81" "\x30", 1, 1},   // 0x30 is no trail byte: two single bytes
-      {"\x81" "\x7F", 1, 1},   // neither is 0x7F
+      {"乗a", 1, 0},   // 81 5C is one character
+      {"\x81", 1, 1},  // a lone lead byte at the end counts as one byte
+      {"\x81"
+       "\x30",
+       1, 1},  // 0x30 is no trail byte: two single bytes
+      {"\x81"
+       "\x7F",
+       1, 1},  // neither is 0x7F
       {"", 5, 0},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)

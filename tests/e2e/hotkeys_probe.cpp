@@ -49,8 +49,8 @@ HWND MakeFocusWindow() {
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "HotkeysProbeFocus";
   RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10,
-                                10, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
   SetForegroundWindow(window);
   SetFocus(window);
   MSG message;

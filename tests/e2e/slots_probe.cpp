@@ -37,8 +37,7 @@ std::wstring Widen(const std::string& text) {
 std::string TextOf(HWND window) {
   const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
   std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
-  wide.resize(static_cast<size_t>(
-      SendMessageW(window, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(&wide[0]))));
+  wide.resize(static_cast<size_t>(SendMessageW(window, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(&wide[0]))));
   return Narrow(wide);
 }
 
@@ -113,7 +112,8 @@ std::vector<std::string> ComboItems(HWND combo) {
   const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
     wchar_t wide[512] = L"";
-    if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 512) SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide));
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 512)
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide));
     items.push_back(Narrow(wide));
   }
   return items;

@@ -109,9 +109,10 @@ TEST(HeldForm, ReadBackWithBytesCut) {
     int id, vk, modifiers;
   };
   const Case cases[] = {
-      {"33001,65,3", 33001, 65, 3}, {"", 0, 0, 0},         {"33002,65,", 33002, 65, 0},
-      {"33003", 33003, 0, 0},       {"33004,321,9", 33004, 65, 9}, {"33005, 71x,2y", 33005, 71, 2},
-      {"x,65,3", 0, 65, 3},         {"33006,65,3,junk", 33006, 65, 3},
+      {"33001,65,3", 33001, 65, 3},  {"", 0, 0, 0},
+      {"33002,65,", 33002, 65, 0},   {"33003", 33003, 0, 0},
+      {"33004,321,9", 33004, 65, 9}, {"33005, 71x,2y", 33005, 71, 2},
+      {"x,65,3", 0, 65, 3},          {"33006,65,3,junk", 33006, 65, 3},
   };
   for (const Case& c : cases) {
     const hotkeys::HotkeyBinding held = ParseHeld(c.tag);
@@ -128,10 +129,19 @@ TEST(HotkeyTextTest, ModifiersInFixedOrderThenTheKeyAsOneCharacter) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 0, ""},          {0, 7, ""},          {65, 0, "A"},
-      {65, 1, "Ctrl + A"}, {65, 2, "Shift + A"}, {65, 4, "Alt + A"},
-      {65, 3, "Ctrl + Shift + A"}, {65, 6, "Shift + Alt + A"}, {65, 7, "Ctrl + Shift + Alt + A"},
-      {112, 1, "Ctrl + p"}, {49, 4, "Alt + 1"}, {65, 8, "A"}, {65, 15, "Ctrl + Shift + Alt + A"},
+      {0, 0, ""},
+      {0, 7, ""},
+      {65, 0, "A"},
+      {65, 1, "Ctrl + A"},
+      {65, 2, "Shift + A"},
+      {65, 4, "Alt + A"},
+      {65, 3, "Ctrl + Shift + A"},
+      {65, 6, "Shift + Alt + A"},
+      {65, 7, "Ctrl + Shift + Alt + A"},
+      {112, 1, "Ctrl + p"},
+      {49, 4, "Alt + 1"},
+      {65, 8, "A"},
+      {65, 15, "Ctrl + Shift + Alt + A"},
   };
   for (const Case& c : cases) EXPECT_EQ(HotkeyText(c.vk, c.modifiers), c.text) << c.vk << "," << c.modifiers;
 }
@@ -167,10 +177,18 @@ TEST(ModifierFlags, EachEncodingMapsBitForBit) {
 TEST(SettingsKey, ByTheNumberThatEndsTheName) {
   // (layout name, key; empty: no binding)
   const char* const cases[][2] = {
-      {"按钮_音效1", "btn1"},        {"按钮_音效7", "btn7"},     {"按钮_音效12", "btn12"},
-      {"按钮_音效123", "btn123"},    {"按钮_音效234", "btn234"}, {"按钮_停止播放", "btn_stop"},
-      {"按钮_自定义音效_1", ""},     {"按钮_自定义音效_30", ""}, {"按钮_音效", ""},
-      {"按钮_音效1x", ""},           {"按钮1", ""},              {"标签_热键", ""},
+      {"按钮_音效1", "btn1"},
+      {"按钮_音效7", "btn7"},
+      {"按钮_音效12", "btn12"},
+      {"按钮_音效123", "btn123"},
+      {"按钮_音效234", "btn234"},
+      {"按钮_停止播放", "btn_stop"},
+      {"按钮_自定义音效_1", ""},
+      {"按钮_自定义音效_30", ""},
+      {"按钮_音效", ""},
+      {"按钮_音效1x", ""},
+      {"按钮1", ""},
+      {"标签_热键", ""},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(hotkeys::HotkeyKey(c[0]), c[1]) << c[0];
@@ -189,8 +207,8 @@ TEST(IdAllocatorTest, CountsUpFrom33001AndKnowsWhatItIssued) {
   EXPECT_EQ(ids.Take(), 33003);
   EXPECT_EQ(ids.Last(), 33003);
   // (id, issued)
-  const std::pair<int, bool> cases[] = {{33000, false}, {33001, true}, {33002, true},
-                                        {33003, true},  {33004, false}, {0, false}, {-33001, false}};
+  const std::pair<int, bool> cases[] = {{33000, false}, {33001, true}, {33002, true},  {33003, true},
+                                        {33004, false}, {0, false},    {-33001, false}};
   for (const auto& [id, issued] : cases) EXPECT_EQ(ids.Issued(id), issued) << id;
 }
 

@@ -86,7 +86,8 @@ class MessageBoxWatcher {
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (ClassOf(child) != "Static") continue;
       if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-        seen_.errorIcon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == LoadIcon(nullptr, IDI_ERROR);
+        seen_.errorIcon =
+            reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0)) == LoadIcon(nullptr, IDI_ERROR);
       } else if (!TextOf(child).empty()) {
         seen_.text = TextOf(child);
       }
@@ -421,19 +422,13 @@ TEST(DialogModal, CancelEscAndTheCloseBoxChangeNothing) {
       HWND entry = GetDlgItem(dialog, HotkeyDialog::kEntryId);
       SendMessageA(entry, HKM_SETHOTKEY, MAKEWORD('2', HOTKEYF_ALT), 0);
       switch (way) {
-        case Way::CancelButton:
-          PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-          break;
+        case Way::CancelButton: PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); break;
         case Way::EscInEntry:
         case Way::EscOnDialog:
           PostMessageA(way == Way::EscInEntry ? entry : dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
           break;
-        case Way::CloseBox:
-          PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-          break;
-        case Way::EnterInEntry:
-          PostMessageA(entry, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-          break;
+        case Way::CloseBox: PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case Way::EnterInEntry: PostMessageA(entry, WM_KEYDOWN, VK_RETURN, 0x001C0001); break;
       }
     });
     hotkeys::OpenHotkeyDialog(panel, panel["按钮_音效44"]);

@@ -163,8 +163,9 @@ int Startup(const std::string& folder, int rounds) {
     settings::Read(path, settings::StopHotkeyKey());
     reads.push_back(Now() - readStart);
   }
-  std::printf("start-up walk (219 buttons: read, register, tooltip, route) over %d rounds: median %.2f ms, max %.2f ms\n",
-              rounds, Percentile(walk, 0.5), Percentile(walk, 1.0));
+  std::printf(
+      "start-up walk (219 buttons: read, register, tooltip, route) over %d rounds: median %.2f ms, max %.2f ms\n",
+      rounds, Percentile(walk, 0.5), Percentile(walk, 1.0));
   std::printf("of which the 219 settings reads: median %.2f ms\n", Percentile(reads, 0.5));
   return 0;
 }

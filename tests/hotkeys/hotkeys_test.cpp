@@ -14,8 +14,8 @@
 namespace {
 
 using hotkeys_test::CombinationTaken;
-using hotkeys_test::TestFolder;
 using hotkeys_test::PumpUntil;
+using hotkeys_test::TestFolder;
 using hotkeys_test::TestPanel;
 
 const std::string kNoHotkey = "右键设置快捷键";
@@ -25,9 +25,7 @@ int LastId() { return hotkeys::LastIssuedId() ? hotkeys::LastIssuedId() : hotkey
 
 std::string Held(int id, const char* vk, const char* modifiers) { return hotkeys::HeldText(id, vk, modifiers); }
 
-void WriteHotkeys(const TestFolder& folder, const std::string& entries) {
-  folder.Write("[hotkey]\r\n" + entries);
-}
+void WriteHotkeys(const TestFolder& folder, const std::string& entries) { folder.Write("[hotkey]\r\n" + entries); }
 
 TEST(StartupWalk, ThreeBindingsGetConsecutiveIdsInControlTableOrder) {
   TestFolder folder;
@@ -47,9 +45,12 @@ TEST(StartupWalk, ThreeBindingsGetConsecutiveIdsInControlTableOrder) {
 
   // (button, tooltip; none: no tool)
   const std::pair<const char*, std::optional<std::string>> tips[] = {
-      {"按钮_音效44", "快捷键:Ctrl + Shift + A"}, {"按钮_音效7", "快捷键:Ctrl + Shift + B"},
-      {"按钮_音效123", kNoHotkey},               {"按钮_音效12", kNoHotkey},
-      {"按钮_音效1", kNoHotkey},                 {"按钮_停止播放", "快捷键:Ctrl + Shift + C"},
+      {"按钮_音效44", "快捷键:Ctrl + Shift + A"},
+      {"按钮_音效7", "快捷键:Ctrl + Shift + B"},
+      {"按钮_音效123", kNoHotkey},
+      {"按钮_音效12", kNoHotkey},
+      {"按钮_音效1", kNoHotkey},
+      {"按钮_停止播放", "快捷键:Ctrl + Shift + C"},
       {"按钮_自定义音效_1", std::nullopt},
   };
   for (const auto& [name, tip] : tips) EXPECT_EQ(panel.Tooltip(panel[name]), tip) << name;
@@ -102,7 +103,7 @@ TEST(StartupWalk, SameCombinationOnTwoButtonsBelongsToTheFirstInTableOrder) {
 
 struct StoredCase {
   std::string value;
-  int vk;         // what gets registered; 0: nothing is tried
+  int vk;  // what gets registered; 0: nothing is tried
   int modifiers;
   const char* tooltip;  // nullptr: "右键设置快捷键"
 };

@@ -9,8 +9,8 @@
 namespace hotkeys_test {
 
 const std::vector<ButtonSpec> kPanelButtons = {
-    {"按钮_音效44", "搞笑1"},          {"按钮_音效7", "暴笑声"},   {"按钮_音效123", "吹一声口哨"},
-    {"按钮_音效12", "牵手成功"},       {"按钮_音效1", "群众笑声"}, {"按钮_自定义音效_1", "自定义"},
+    {"按钮_音效44", "搞笑1"},      {"按钮_音效7", "暴笑声"},   {"按钮_音效123", "吹一声口哨"},
+    {"按钮_音效12", "牵手成功"},   {"按钮_音效1", "群众笑声"}, {"按钮_自定义音效_1", "自定义"},
     {"按钮_停止播放", "停止播放"},
 };
 
@@ -74,9 +74,9 @@ TestPanel::TestPanel(const hotkeys_test::TestFolder& folder, const std::vector<B
   int id = 2000;
   int left = 8;
   for (const ButtonSpec& spec : buttons) {
-    HWND button = CreateWindowExA(0, "Button", spec.caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, left, 40, 64, 32,
-                                  window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(++id)),
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND button =
+        CreateWindowExA(0, "Button", spec.caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, left, 40, 64, 32, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(++id)), GetModuleHandleA(nullptr), nullptr);
     buttons_.emplace_back(spec.name, button);
     left += 66;
   }

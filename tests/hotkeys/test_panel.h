@@ -16,7 +16,7 @@
 namespace hotkeys_test {
 
 struct ButtonSpec {
-  const char* name;     // layout name
+  const char* name;  // layout name
   const char* caption;
 };
 

@@ -125,8 +125,9 @@ TEST(TooltipOverSkin, TooltipAddedToAButtonTheSkinHasDressed) {
 // dressed by the skin only when first shown.
 TEST(TooltipOverSkin, ButtonDressedAfterItGotItsTooltip) {
   TestHost host;
-  HWND hidden = CreateWindowExA(0, "Button", "狗叫", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 24, 200, 64, 32, host.main,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(1100)), GetModuleHandleA(nullptr), nullptr);
+  HWND hidden =
+      CreateWindowExA(0, "Button", "狗叫", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 24, 200, 64, 32, host.main,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(1100)), GetModuleHandleA(nullptr), nullptr);
   host.Skin(NoStripCallback);
   host.Show();
   SkinHost tips(host.main);

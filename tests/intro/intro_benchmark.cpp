@@ -98,8 +98,8 @@ std::vector<double> TimeLoadOnly(const std::function<std::vector<BYTE>(int)>& pn
 int main() {
   PngLayerWindow::StartUp();
   const int w = IntroPlayer::kWidth, h = IntroPlayer::kHeight;
-  win::Window window(CreateWindowExA(0, "STATIC", "bench", WS_POPUP | WS_VISIBLE, 100, 100, w, h, nullptr, nullptr,
-                                     nullptr, nullptr));
+  win::Window window(
+      CreateWindowExA(0, "STATIC", "bench", WS_POPUP | WS_VISIBLE, 100, 100, w, h, nullptr, nullptr, nullptr, nullptr));
   PngLayerWindow renderer;
   renderer.Attach(window.Get());
 
@@ -130,9 +130,8 @@ int main() {
   }
   std::vector<win::GdipImage> composites(36);
   std::printf("steps:\n");
-  Report("  compose (new bitmap, draw)", TimeFrames([&](int k) {
-           composites[k] = PngLayerWindow::Compose(images[k - 1].Get(), w, h);
-         }));
+  Report("  compose (new bitmap, draw)",
+         TimeFrames([&](int k) { composites[k] = PngLayerWindow::Compose(images[k - 1].Get(), w, h); }));
   Report("  present (DC, DIB, draw, ULW)", TimeFrames([&](int k) {
            PngLayerWindow::Present(window.Get(), static_cast<Gdiplus::GpBitmap*>(composites[k].Get()));
          }));

@@ -29,8 +29,8 @@ std::vector<BYTE> MakePng(int width, int height, Gdiplus::ARGB topLeft, Gdiplus:
     for (int x = 0; x < width; ++x) pixels[y * width + x] = (x < width / 2 && y < height / 2) ? topLeft : rest;
   }
   Gdiplus::GpBitmap* raw = nullptr;
-  gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB,
-                                reinterpret_cast<BYTE*>(pixels.data()), &raw);
+  gp::GdipCreateBitmapFromScan0(width, height, width * 4, PixelFormat32bppARGB, reinterpret_cast<BYTE*>(pixels.data()),
+                                &raw);
   win::GdipImage bitmap(raw);
   IStream* rawStream = nullptr;
   CreateStreamOnHGlobal(nullptr, TRUE, &rawStream);
@@ -190,8 +190,7 @@ int PixelsWithOtherAlpha(Gdiplus::GpImage* image, int left, int top, int right, 
   Gdiplus::GpRect area(left, top, right - left, bottom - top);
   Gdiplus::BitmapData data = {};
   auto* bitmap = static_cast<Gdiplus::GpBitmap*>(image);
-  if (gp::GdipBitmapLockBits(bitmap, &area, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
-      Gdiplus::Ok) {
+  if (gp::GdipBitmapLockBits(bitmap, &area, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
     return -1;
   }
   int other = 0;
@@ -234,8 +233,7 @@ TEST(PngLayerWindowCompose, TransparentPixelsOfTheImageStayTransparent) {
     ASSERT_TRUE(composite) << "row " << i;
     // Clear of the blended seam where the quarter meets the green, and of the stretch's soft outer border.
     EXPECT_EQ(PixelsWithOtherAlpha(composite.Get(), 0, 0, w / 2 - 12, h / 2 - 12, 0), 0) << "row " << i;
-    EXPECT_EQ(PixelsWithOtherAlpha(composite.Get(), w / 2 + 12, h / 2 + 12, w - 25, h - 25, 0xFF), 0)
-        << "row " << i;
+    EXPECT_EQ(PixelsWithOtherAlpha(composite.Get(), w / 2 + 12, h / 2 + 12, w - 25, h - 25, 0xFF), 0) << "row " << i;
     Gdiplus::ARGB green = 0;
     gp::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(composite.Get()), w * 3 / 4, h * 3 / 4, &green);
     EXPECT_EQ(green, kGreen) << "row " << i;

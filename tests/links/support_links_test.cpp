@@ -26,8 +26,8 @@ struct ShellCall {
 std::vector<ShellCall> calls;
 
 HINSTANCE WINAPI RecordShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show) {
-  calls.push_back({owner, verb != nullptr, verb ? verb : "", file ? file : "", parameters != nullptr,
-                   folder != nullptr, folder ? folder : "", show});
+  calls.push_back({owner, verb != nullptr, verb ? verb : "", file ? file : "", parameters != nullptr, folder != nullptr,
+                   folder ? folder : "", show});
   return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));  // "success"
 }
 
@@ -44,10 +44,10 @@ TEST_F(ShellRecorder, EachLinkHandsItsAddressToTheShellWithItsVerb) {
   struct Case {
     const char* control;
     void (*handler)();
-    bool hasVerb;          // the default action has no verb
+    bool hasVerb;  // the default action has no verb
     const char* verb;
     const char* address;
-    bool hasFolder;        // the default action passes an empty folder text, "open" none
+    bool hasFolder;  // the default action passes an empty folder text, "open" none
   };
   const Case cases[] = {
       {"按钮1", links::OnShopButtonClicked, false, "", EXPECTED_SHOP, true},

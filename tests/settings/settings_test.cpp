@@ -61,19 +61,26 @@ TEST(IntegerRule, ReadsTextAsTheStoredIntegersAreRead) {
       {"+7", 7},
       {"- 7", 0},
       {"007", 7},
-      {"\xA3\xB7\xA3\xB5", 75},                  // full-width 7 5
-      {"\xA1\xA1" "42", 42},                       // ideographic space, then 42
-      {"\xA3\xAD\xA3\xB3", -3},                    // full-width minus 3
-      {"\xA3\xAB" "5", 5},                         // full-width plus, ASCII 5
-      {"\xA3\xB1\xA3\xC1", 1},                     // full-width 1 then full-width A
-      {"\xC8\xBA" "5", 0},                         // a Chinese character before the digits
+      {"\xA3\xB7\xA3\xB5", 75},  // full-width 7 5
+      {"\xA1\xA1"
+       "42",
+       42},                      // ideographic space, then 42
+      {"\xA3\xAD\xA3\xB3", -3},  // full-width minus 3
+      {"\xA3\xAB"
+       "5",
+       5},                      // full-width plus, ASCII 5
+      {"\xA3\xB1\xA3\xC1", 1},  // full-width 1 then full-width A
+      {"\xC8\xBA"
+       "5",
+       0},  // a Chinese character before the digits
       {"5\xC8\xBA", 5},
       {"99999999999", 2147483647},
       {"-99999999999", -2147483647 - 1},
       {"2147483647", 2147483647},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
-    EXPECT_EQ(settings::ParseInteger(cases[i].text), cases[i].expected) << "case " << i << ": \"" << cases[i].text << "\"";
+    EXPECT_EQ(settings::ParseInteger(cases[i].text), cases[i].expected)
+        << "case " << i << ": \"" << cases[i].text << "\"";
 }
 
 TEST(IntegerRule, MapsOnlyWholeFullWidthCharacters) {
@@ -94,18 +101,18 @@ TEST_F(SettingsFolder, ReadsGiveDefaultsEmptyTextOrTheStoredValue) {
     const char* expected;
   };
   const Case cases[] = {
-      {"music", "volume", "100", ""},          // present but empty is not the default
-      {"music", "passage", "1", "1"},          // missing key gives the default
+      {"music", "volume", "100", ""},  // present but empty is not the default
+      {"music", "passage", "1", "1"},  // missing key gives the default
       {"music", "name5", "自定义", ""},
       {"music", "name6", "自定义", "自定义"},
-      {"music", "file6", nullptr, ""},          // no default
-      {"music", "file6", "", ""},               // an empty default is no default
-      {"music", "quoted", nullptr, "My clip"},  // a matching pair of quotes is removed
-      {"music", "padded", nullptr, "75"},       // blanks around the value are removed
-      {"MUSIC", "volume2", nullptr, "33"},      // names match without regard to case
-      {"init", "writeFile", nullptr, ""},       // missing section
+      {"music", "file6", nullptr, ""},              // no default
+      {"music", "file6", "", ""},                   // an empty default is no default
+      {"music", "quoted", nullptr, "My clip"},      // a matching pair of quotes is removed
+      {"music", "padded", nullptr, "75"},           // blanks around the value are removed
+      {"MUSIC", "volume2", nullptr, "33"},          // names match without regard to case
+      {"init", "writeFile", nullptr, ""},           // missing section
       {" \t music", "\x01volume2", nullptr, "33"},  // leading control characters are skipped
-      {"music", "   ", "fallback", ""},         // nothing left of the key: empty, file untouched
+      {"music", "   ", "fallback", ""},             // nothing left of the key: empty, file untouched
       {"  ", "volume2", "fallback", ""},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)

@@ -30,7 +30,8 @@ TEST(MarkBar, NextTickIsWhenTheNextColumnIsDue) {
       {"no bar", 0, 500, 56000, 30},
       {"before the start", 56, -100, 56000, 500},
   };
-  for (const Case& c : cases) EXPECT_EQ(skin::MarkNextTickMs(c.width, c.playedMs, c.lengthMs, 30, 1000), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(skin::MarkNextTickMs(c.width, c.playedMs, c.lengthMs, 30, 1000), c.expected) << c.name;
 }
 
 TEST(MarkBar, LiesAlongTheBottomEdgeFilledToTheFraction) {

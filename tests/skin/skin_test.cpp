@@ -117,9 +117,9 @@ TEST_F(SkinnedHost, StripClickSelectsTheTabUnderThePointer) {
     int item;  // 0: nothing is chosen
   };
   const Case cases[] = {
-      {0, 30, 1},   {35, 30, 1},  {69, 30, 1},  {70, 30, 0},  {72, 30, 0},  {73, 30, 2},  {142, 30, 2},
-      {143, 30, 0}, {146, 30, 3}, {219, 30, 4}, {300, 30, 5}, {365, 30, 6}, {434, 41, 6}, {435, 30, 0},
-      {450, 30, 0}, {35, 14, 1},  {35, 13, 0},  {200, 2, 0},
+      {0, 30, 1},   {35, 30, 1},  {69, 30, 1},  {70, 30, 0},  {72, 30, 0},  {73, 30, 2},
+      {142, 30, 2}, {143, 30, 0}, {146, 30, 3}, {219, 30, 4}, {300, 30, 5}, {365, 30, 6},
+      {434, 41, 6}, {435, 30, 0}, {450, 30, 0}, {35, 14, 1},  {35, 13, 0},  {200, 2, 0},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -148,8 +148,8 @@ TEST_F(SkinnedHost, StripSelectCallsBackOnlyForItemsItHas) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     stripReport = StripReport{};
     host.pageStrip->Select(cases[i].item);
-    EXPECT_EQ(host.pageStrip->SelectedItem(), cases[i].expectedSelected) << "case " << i << ": Select(" << cases[i].item
-                                                                         << ")";
+    EXPECT_EQ(host.pageStrip->SelectedItem(), cases[i].expectedSelected)
+        << "case " << i << ": Select(" << cases[i].item << ")";
     EXPECT_EQ(stripReport.calls, cases[i].expectedCalls) << "case " << i << ": Select(" << cases[i].item << ")";
   }
 }
@@ -267,16 +267,15 @@ TEST_F(SkinnedHost, LabelsAndSliderAreDrawnOverTheBackground) {
   const HBRUSH nullBrush = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SetBkMode(dc, OPAQUE);
-    const auto brush =
-        reinterpret_cast<HBRUSH>(SendMessageA(host.main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                              reinterpret_cast<LPARAM>(cases[i].control)));
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageA(host.main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(cases[i].control)));
     EXPECT_NE(brush, nullptr) << "case " << i << " (" << cases[i].name << ")";
     EXPECT_EQ(brush == nullBrush, cases[i].nullBrush) << "case " << i << " (" << cases[i].name << ")";
     EXPECT_EQ(GetBkMode(dc) == TRANSPARENT, cases[i].transparent) << "case " << i << " (" << cases[i].name << ")";
   }
   // The slider's brush is the backdrop, not the system's grey.
-  const auto sliderBrush = reinterpret_cast<HBRUSH>(SendMessageA(
-      host.main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(host.slider)));
+  const auto sliderBrush = reinterpret_cast<HBRUSH>(
+      SendMessageA(host.main, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(host.slider)));
   EXPECT_NE(sliderBrush, GetSysColorBrush(COLOR_BTNFACE));
   LOGBRUSH info{};
   GetObjectA(sliderBrush, sizeof info, &info);
@@ -302,15 +301,17 @@ TEST_F(SkinnedHost, PanelsTintThePictureUnderThem) {
     COLORREF tint;
     int opacity;
   } cases[] = {
-      {300, 60, "under the title", 0, 0},      {200, 300, "tab control", face, 100},
-      {420, 200, "tab control", face, 100},    {200, 600, "group box", face, 30},
-      {10, 560, "group box", face, 30},        {200, 10, "caption bar", RGB(0, 0, 0), 110},
+      {300, 60, "under the title", 0, 0},   {200, 300, "tab control", face, 100},
+      {420, 200, "tab control", face, 100}, {200, 600, "group box", face, 30},
+      {10, 560, "group box", face, 30},     {200, 10, "caption bar", RGB(0, 0, 0), 110},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     const COLORREF under = GetPixel(pictureDc, c.x - 1, c.y);  // the picture is centred: 1 pixel in
     const COLORREF shown = GetPixel(windowDc, c.x, c.y);
-    const auto blend = [&](int tint, int picturePart) { return (tint * c.opacity + picturePart * (255 - c.opacity)) / 255; };
+    const auto blend = [&](int tint, int picturePart) {
+      return (tint * c.opacity + picturePart * (255 - c.opacity)) / 255;
+    };
     const int expected[3] = {blend(GetRValue(c.tint), GetRValue(under)), blend(GetGValue(c.tint), GetGValue(under)),
                              blend(GetBValue(c.tint), GetBValue(under))};
     const int got[3] = {GetRValue(shown), GetGValue(shown), GetBValue(shown)};
@@ -506,8 +507,8 @@ TEST(CaptionFonts, CaptionsFitTheirButtons) {
   const struct {
     const char* caption;
     int buttonWidth;
-  } cases[] = {{"群众笑声", 64}, {"女孩子的笑声", 64}, {"摩托车加油门", 64}, {"AK47开枪", 64},
-               {"Crazy Frog特效", 96}, {"婚礼开场(女声)", 96}, {"主持人专用", 70}, {"MC喊麦专用", 70}};
+  } cases[] = {{"群众笑声", 64},       {"女孩子的笑声", 64},   {"摩托车加油门", 64}, {"AK47开枪", 64},
+               {"Crazy Frog特效", 96}, {"婚礼开场(女声)", 96}, {"主持人专用", 70},   {"MC喊麦专用", 70}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     HFONT font = fonts.Fit(dc, cases[i].caption, skin::CaptionRoom(cases[i].buttonWidth));
     HGDIOBJ previous = SelectObject(dc, font);
@@ -656,8 +657,9 @@ TEST(WindowSkinLifetime, SkinReleasedBeforeTheWindowLeavesItPlain) {
 // The windows the skin hooks, with the procedures they had before it.
 struct HookedWindows {
   explicit HookedWindows(const TestHost& host)
-      : windows{host.main, host.strip, host.tab, host.group, host.outputLabel, host.volumeLabel,
-                host.effectButtons[0], host.stopButton} {
+      : windows{
+            host.main,      host.strip, host.tab, host.group, host.outputLabel, host.volumeLabel, host.effectButtons[0],
+            host.stopButton} {
     for (HWND window : windows) procedures.push_back(GetWindowLongPtrA(window, GWLP_WNDPROC));
   }
   std::vector<HWND> windows;
@@ -699,8 +701,8 @@ TEST(WindowHooks, AProcedureHookedOverTheSkinsStaysWhenTheSkinGoes) {
   host.Skin(RecordStripItem);
   host.Show();
   outerHook = OuterHook{};
-  outerHook.next = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(host.main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OuterProc)));
+  outerHook.next =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host.main, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OuterProc)));
   ASSERT_NE(outerHook.next, nullptr);
   EXPECT_EQ(SendMessageA(host.main, WM_NCHITTEST, 0, ScreenPoint(host.main, 200, 12)), HTCAPTION);
   host.pageStrip.reset();

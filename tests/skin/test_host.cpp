@@ -89,7 +89,8 @@ TestHost::TestHost(DWORD style) {
   combo = Child("ComboBox", "", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 104, 472, 248, 200);
   plainLabel = Child("Static", "快捷键", SS_LEFT, 872, 24, 32, 40);
   group = Child("Button", "", BS_GROUPBOX, -24, 536, 512, 96);
-  for (const char* entry : {"静音", "系统默认输出"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  for (const char* entry : {"静音", "系统默认输出"})
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
   SendMessageA(combo, CB_SETCURSEL, 1, 0);
   SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
   SendMessageA(slider, TBM_SETPOS, TRUE, 75);

@@ -10,9 +10,7 @@ namespace {
 
 class FileSource : public ByteSource {
  public:
-  FileSource(HANDLE file, uint64_t offset, uint64_t length) : file_(file), offset_(offset), length_(length) {
-    Seek(0);
-  }
+  FileSource(HANDLE file, uint64_t offset, uint64_t length) : file_(file), offset_(offset), length_(length) { Seek(0); }
   ~FileSource() override { CloseHandle(file_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;

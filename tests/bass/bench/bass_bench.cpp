@@ -40,7 +40,8 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 int Latency(const char* clip, int plays) {
-  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr)) return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
+  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr))
+    return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
   PrintOutput();
   DWORD h = api.BASS_StreamCreateFile(FALSE, clip, 0, 0, 0);
   if (!h) return std::printf("open failed: %d\n", api.BASS_ErrorGetCode()), 1;
@@ -91,7 +92,6 @@ int Decode(const char* clip) {
   return 0;
 }
 
-
 // Plays `clip` `plays` times, each after `idleMs` with nothing playing; the start delays in ms.
 std::vector<double> PlaysAfterIdle(DWORD h, int plays, DWORD idleMs) {
   std::vector<double> delays;
@@ -134,9 +134,10 @@ int Idle(const char* clip, int seconds) {
           std::printf("  no play reached the device\n");
           continue;
         }
-        std::printf("  play after %lu ms at rest -> first samples in the device buffer, %zu plays: median %.2f ms, "
-                    "p95 %.2f ms, max %.2f ms\n",
-                    idleMs, d.size(), Percentile(d, 0.5), Percentile(d, 0.95), Percentile(d, 1.0));
+        std::printf(
+            "  play after %lu ms at rest -> first samples in the device buffer, %zu plays: median %.2f ms, "
+            "p95 %.2f ms, max %.2f ms\n",
+            idleMs, d.size(), Percentile(d, 0.5), Percentile(d, 0.95), Percentile(d, 1.0));
       }
     }
     api.BASS_Free();
@@ -164,8 +165,8 @@ int ReferencePlayer(int seconds) {
     return std::printf("reference player: no device\n"), 1;
   const WAVEFORMATEX* mix = mixFormat.Get();
   if (mix->wBitsPerSample != 32) return std::printf("reference player: mix format not 32-bit float\n"), 1;
-  if (FAILED(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 1000000, 0, mix,
-                                nullptr)) ||
+  if (FAILED(
+          client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 1000000, 0, mix, nullptr)) ||
       FAILED(client->SetEventHandle(event.Get())) || FAILED(client->GetBufferSize(&buffer)) ||
       FAILED(client->GetService(__uuidof(IAudioRenderClient), render.PutVoid())))
     return std::printf("reference player: initialisation failed\n"), 1;
@@ -199,7 +200,8 @@ int ReferencePlayer(int seconds) {
 }
 
 int Underruns(const char* longClip, const char* shortClip, int seconds) {
-  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr)) return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
+  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr))
+    return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
   PrintOutput();
   DWORD music = api.BASS_StreamCreateFile(FALSE, longClip, 0, 0, 0);
   DWORD effect = api.BASS_StreamCreateFile(FALSE, shortClip, 0, 0, 0);
@@ -225,10 +227,11 @@ int Underruns(const char* longClip, const char* shortClip, int seconds) {
   std::printf("bass.dll, %d s of playback with a clip played over it every 0.25-0.75 s: %lu underruns\n", seconds,
               underruns);
   if (!audible.empty())
-    std::printf("  play over a sounding clip -> its first samples in the device buffer: median %.2f ms, p95 %.2f ms;"
-                " at the play position (the cut-off delay): median %.2f ms, p95 %.2f ms, over %zu plays\n",
-                Percentile(written, 0.5), Percentile(written, 0.95), Percentile(audible, 0.5),
-                Percentile(audible, 0.95), audible.size());
+    std::printf(
+        "  play over a sounding clip -> its first samples in the device buffer: median %.2f ms, p95 %.2f ms;"
+        " at the play position (the cut-off delay): median %.2f ms, p95 %.2f ms, over %zu plays\n",
+        Percentile(written, 0.5), Percentile(written, 0.95), Percentile(audible, 0.5), Percentile(audible, 0.95),
+        audible.size());
   return ReferencePlayer(seconds);
 }
 
@@ -236,7 +239,8 @@ int Underruns(const char* longClip, const char* shortClip, int seconds) {
 // played. Beside it, in the same run, the same plays over a clip that is left sounding (which
 // must wait behind what the device already holds of it).
 int Cutoffs(const char* longClip, const char* shortClip, int plays) {
-  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr)) return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
+  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr))
+    return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
   PrintOutput();
   std::vector<double> freed, mixed;
   srand(2);
@@ -260,12 +264,13 @@ int Cutoffs(const char* longClip, const char* shortClip, int plays) {
   }
   api.BASS_Free();
   if (freed.empty() || mixed.empty()) return std::printf("no play was heard\n"), 1;
-  std::printf("cut-off delay, play call -> the new clip's first samples at the play position, %zu and %zu plays:\n"
-              "  the sounding clip freed first (as the panel does): median %.2f ms, p95 %.2f ms\n"
-              "  played over the sounding clip:                    median %.2f ms, p95 %.2f ms\n"
-              "  ratio of medians (freed / over): %.2f\n",
-              freed.size(), mixed.size(), Percentile(freed, 0.5), Percentile(freed, 0.95), Percentile(mixed, 0.5),
-              Percentile(mixed, 0.95), Percentile(freed, 0.5) / Percentile(mixed, 0.5));
+  std::printf(
+      "cut-off delay, play call -> the new clip's first samples at the play position, %zu and %zu plays:\n"
+      "  the sounding clip freed first (as the panel does): median %.2f ms, p95 %.2f ms\n"
+      "  played over the sounding clip:                    median %.2f ms, p95 %.2f ms\n"
+      "  ratio of medians (freed / over): %.2f\n",
+      freed.size(), mixed.size(), Percentile(freed, 0.5), Percentile(freed, 0.95), Percentile(mixed, 0.5),
+      Percentile(mixed, 0.95), Percentile(freed, 0.5) / Percentile(mixed, 0.5));
   return 0;
 }
 
@@ -281,8 +286,9 @@ int main(int argc, char** argv) {
   if (argc >= 4 && !std::strcmp(argv[1], "cutoffs"))
     return Cutoffs(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 100);
   if (argc >= 3 && !std::strcmp(argv[1], "idle")) return Idle(argv[2], argc >= 4 ? std::atoi(argv[3]) : 60);
-  std::printf("usage: bass_bench latency <clip> [plays] | decode <clip> | underruns <long clip> <short clip> [seconds]"
-              " | cutoffs <long clip> <short clip> [plays]"
-              " | idle <clip> [seconds]\n");
+  std::printf(
+      "usage: bass_bench latency <clip> [plays] | decode <clip> | underruns <long clip> <short clip> [seconds]"
+      " | cutoffs <long clip> <short clip> [plays]"
+      " | idle <clip> [seconds]\n");
   return 2;
 }

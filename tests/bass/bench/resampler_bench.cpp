@@ -8,12 +8,14 @@
 #include "thdn.h"
 
 int main() {
-  const unsigned pairs[][2] = {{44100, 48000}, {48000, 44100}, {22050, 48000}, {32000, 48000}, {8000, 44100}, {44100, 47999}};
+  const unsigned pairs[][2] = {{44100, 48000}, {48000, 44100}, {22050, 48000},
+                               {32000, 48000}, {8000, 44100},  {44100, 47999}};
   const double pi = std::acos(-1.0);
   for (const auto& p : pairs) {
     const unsigned in = p[0], out = p[1], seconds = 5;
     std::vector<float> src(size_t(in) * seconds * 2);
-    for (size_t i = 0; i < src.size() / 2; ++i) src[2 * i] = src[2 * i + 1] = float(0.5 * std::sin(2 * pi * 1000 * i / in));
+    for (size_t i = 0; i < src.size() / 2; ++i)
+      src[2 * i] = src[2 * i + 1] = float(0.5 * std::sin(2 * pi * 1000 * i / in));
     bassengine::Resampler r(in, out, 2);
     size_t at = 0;
     bassengine::Resampler::Pull pull = [&](float* dst, size_t frames) {

@@ -15,8 +15,8 @@ namespace {
 
 using dectest::Chunk;
 using dectest::DecodeRest;
-using dectest::Fmt;
 using dectest::FixturePath;
+using dectest::Fmt;
 using dectest::LoadFile;
 using dectest::LoadRaw16;
 using dectest::OpenBytes;
@@ -59,8 +59,8 @@ struct FileRow {
   const char* name;
   uint32_t rate;
   uint16_t channels;
-  int64_t frames;  // -1: as many as the reference has
-  int tolerance;   // largest sample difference from the reference decode
+  int64_t frames;                // -1: as many as the reference has
+  int tolerance;                 // largest sample difference from the reference decode
   int64_t referenceFrames = -1;  // when the reference decoder gives another length
 };
 
@@ -87,8 +87,7 @@ void CheckAgainstReference(const FileRow& r) {
 // sample, which moves these half-scale sines by hundreds.
 TEST(DecodeMpeg, MatchesMpg123WithExactLength) {
   const FileRow rows[] = {
-      {"l3_44k_stereo.mp3", 44100, 2, 44100, 4},
-      {"l3_44k_mono.mp3", 44100, 1, 44100, 4},
+      {"l3_44k_stereo.mp3", 44100, 2, 44100, 4}, {"l3_44k_mono.mp3", 44100, 1, 44100, 4},
       {"l3_22k_stereo.mp3", 22050, 2, 22050, 4},  // MPEG-2
       {"l3_8k_mono.mp3", 8000, 1, 8000, 4},       // MPEG-2.5
       {"l3_vbr.mp3", 44100, 2, 44100, 4},         // Xing tag
@@ -103,10 +102,14 @@ TEST(DecodeMpeg, MatchesMpg123WithExactLength) {
 
 TEST(DecodeWav, MatchesSox) {
   const FileRow rows[] = {
-      {"w_u8.wav", 44100, 2, 44100, 0},       {"w_s16.wav", 44100, 2, 44100, 0},
-      {"w_s24.wav", 44100, 2, 44100, 1},      {"w_s24_plain.wav", 44100, 2, 44100, 1},
-      {"w_s32.wav", 44100, 2, 44100, 1},      {"w_f32.wav", 44100, 2, 44100, 1},
-      {"w_f64.wav", 44100, 2, 44100, 1},      {"w_ulaw.wav", 44100, 2, 44100, 0},
+      {"w_u8.wav", 44100, 2, 44100, 0},
+      {"w_s16.wav", 44100, 2, 44100, 0},
+      {"w_s24.wav", 44100, 2, 44100, 1},
+      {"w_s24_plain.wav", 44100, 2, 44100, 1},
+      {"w_s32.wav", 44100, 2, 44100, 1},
+      {"w_f32.wav", 44100, 2, 44100, 1},
+      {"w_f64.wav", 44100, 2, 44100, 1},
+      {"w_ulaw.wav", 44100, 2, 44100, 0},
       {"w_alaw.wav", 44100, 2, 44100, 0},
       // ADPCM: the fact chunk's count, where sox gives the whole last block.
       {"w_ima.wav", 44100, 2, 44100, 0, 44440},
@@ -129,8 +132,8 @@ TEST(DecodeMpeg, Id3v1IsReturnedAndKeptOutOfTheAudio) {
 // Seeking to a frame gives what decoding from the start gives from that frame on (up to the MP3 codec's dither,
 // which restarts with every codec stream).
 TEST(Decode, SeekMatchesDecodingFromTheStart) {
-  const char* files[] = {"l3_44k_stereo.mp3", "l3_vbr.mp3", "l3_22k_stereo.mp3", "l3_8k_mono.mp3",
-                         "l3_notag.mp3", "l2_44k_stereo.mp2", "w_ima.wav", "w_s24.wav"};
+  const char* files[] = {"l3_44k_stereo.mp3", "l3_vbr.mp3",        "l3_22k_stereo.mp3", "l3_8k_mono.mp3",
+                         "l3_notag.mp3",      "l2_44k_stereo.mp2", "w_ima.wav",         "w_s24.wav"};
   for (const char* name : files) {
     auto d = OpenFixture(name);
     if (!d) continue;
@@ -186,8 +189,8 @@ TEST(DecodeMpeg, ResyncsAfterJunkBetweenFrames) {
     ASSERT_TRUE(ParseFrameHeader(&mp3[at], &h)) << "frame " << i;
     at += h.frameBytes;
   }
-  const std::vector<uint8_t> junk = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20, 0xFF, 0xFB, 0x90, 0x64, 1, 2, 3, 4,
-                                     5, 6, 7, 8, 9, 10, 0xFF, 0xFF, 0xFF, 0x00, 'j', 'u', 'n', 'k'};
+  const std::vector<uint8_t> junk = {'I', 'D', '3', 3, 0, 0, 0, 0,  0,    20,   0xFF, 0xFB, 0x90, 0x64, 1,   2,
+                                     3,   4,   5,   6, 7, 8, 9, 10, 0xFF, 0xFF, 0xFF, 0x00, 'j',  'u',  'n', 'k'};
   mp3.insert(mp3.begin() + static_cast<ptrdiff_t>(at), junk.begin(), junk.end());
   DecodeError e = DecodeError::None;
   auto d = OpenBytes(mp3, &e);
@@ -310,7 +313,8 @@ TEST(Decode, BrokenInput) {
   std::vector<uint8_t> randomBytes(200000);
   srand(7);
   for (auto& b : randomBytes) b = static_cast<uint8_t>(rand() >> 4);
-  std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 1, 0,    2,    0,
+                               96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
   const std::vector<uint8_t> id3Huge = {'I', 'D', '3', 4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F};
   const std::vector<uint8_t> id3HugeThenMp3 = Concat(id3Huge, mp3);
   const std::vector<uint8_t> id3HugeThenRandom =
@@ -322,8 +326,8 @@ TEST(Decode, BrokenInput) {
   struct Row {
     const char* what;
     std::vector<uint8_t> bytes;
-    DecodeError error;   // None: it opens
-    int64_t maxFrames;   // when it opens: at most this many frames come out
+    DecodeError error;  // None: it opens
+    int64_t maxFrames;  // when it opens: at most this many frames come out
   } rows[] = {
       {"empty", {}, DecodeError::FileFormat, 4},
       {"three bytes", {0xFF, 0xFB, 0x90}, DecodeError::FileFormat, 4},
@@ -336,7 +340,8 @@ TEST(Decode, BrokenInput) {
       {"wav data beyond the end", Riff({Chunk("fmt ", fmt), Chunk("data", pcm, 0x7FFFFFFF)}), DecodeError::None, 1000},
       {"wav header only", Riff({Chunk("fmt ", fmt)}), DecodeError::FileFormat, 4},
       {"wav riff cut", {'R', 'I', 'F', 'F', 0x10, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm'}, DecodeError::FileFormat, 4},
-      {"wav unknown codec", Riff({Chunk("fmt ", Fmt(0x7777, 1, 8000, 20, 0)), Chunk("data", pcm)}), DecodeError::Codec, 4},
+      {"wav unknown codec", Riff({Chunk("fmt ", Fmt(0x7777, 1, 8000, 20, 0)), Chunk("data", pcm)}), DecodeError::Codec,
+       4},
   };
   for (const Row& r : rows) {
     DecodeError e = DecodeError::None;

@@ -31,8 +31,8 @@ struct HeaderRow {
 TEST(FrameHeader, FieldsForEachVersionAndLayer) {
   const HeaderRow rows[] = {
       {{0xFF, 0xFB, 0x90, 0x64}, true, MpegVersion::V1, 3, 128, 44100, 2, 417, 1152, false},
-      {{0xFF, 0xFB, 0x92, 0x64}, true, MpegVersion::V1, 3, 128, 44100, 2, 418, 1152, false},   // padded
-      {{0xFF, 0xFA, 0x90, 0xC4}, true, MpegVersion::V1, 3, 128, 44100, 1, 417, 1152, true},    // CRC, mono
+      {{0xFF, 0xFB, 0x92, 0x64}, true, MpegVersion::V1, 3, 128, 44100, 2, 418, 1152, false},  // padded
+      {{0xFF, 0xFA, 0x90, 0xC4}, true, MpegVersion::V1, 3, 128, 44100, 1, 417, 1152, true},   // CRC, mono
       {{0xFF, 0xFB, 0xE4, 0x00}, true, MpegVersion::V1, 3, 320, 48000, 2, 960, 1152, false},
       {{0xFF, 0xFB, 0x18, 0x00}, true, MpegVersion::V1, 3, 32, 32000, 2, 144, 1152, false},
       {{0xFF, 0xF3, 0x80, 0xC4}, true, MpegVersion::V2, 3, 64, 22050, 1, 208, 576, false},
@@ -43,14 +43,14 @@ TEST(FrameHeader, FieldsForEachVersionAndLayer) {
       {{0xFF, 0xFD, 0xE0, 0x04}, true, MpegVersion::V1, 2, 384, 44100, 2, 1253, 1152, false},
       {{0xFF, 0xF5, 0x84, 0x04}, true, MpegVersion::V2, 2, 64, 24000, 2, 384, 1152, false},
       {{0xFF, 0xFF, 0x10, 0x00}, true, MpegVersion::V1, 1, 32, 44100, 2, 32, 384, false},
-      {{0xFF, 0xFF, 0xE2, 0x00}, true, MpegVersion::V1, 1, 448, 44100, 2, 488, 384, false},    // padding is 4 bytes
-      {{0xFF, 0x7B, 0x90, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                         // broken sync
-      {{0xFF, 0xEB, 0x90, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                         // reserved version
-      {{0xFF, 0xF9, 0x90, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                         // reserved layer
-      {{0xFF, 0xFB, 0x00, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                         // free format
-      {{0xFF, 0xFB, 0xF0, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                         // bitrate 15
-      {{0xFF, 0xFB, 0x9C, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                         // rate 3
-      {{0xFF, 0xFB, 0x90, 0x66}, false, {}, 0, 0, 0, 0, 0, 0, false},                         // emphasis 2
+      {{0xFF, 0xFF, 0xE2, 0x00}, true, MpegVersion::V1, 1, 448, 44100, 2, 488, 384, false},  // padding is 4 bytes
+      {{0xFF, 0x7B, 0x90, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                        // broken sync
+      {{0xFF, 0xEB, 0x90, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                        // reserved version
+      {{0xFF, 0xF9, 0x90, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                        // reserved layer
+      {{0xFF, 0xFB, 0x00, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                        // free format
+      {{0xFF, 0xFB, 0xF0, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                        // bitrate 15
+      {{0xFF, 0xFB, 0x9C, 0x64}, false, {}, 0, 0, 0, 0, 0, 0, false},                        // rate 3
+      {{0xFF, 0xFB, 0x90, 0x66}, false, {}, 0, 0, 0, 0, 0, 0, false},                        // emphasis 2
   };
   for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
     const HeaderRow& r = rows[i];
@@ -77,15 +77,15 @@ TEST(FrameHeader, WaveFormatForTheSystemCodec) {
   ASSERT_EQ(f.size(), 30u);  // MPEGLAYER3WAVEFORMAT
   EXPECT_EQ(f[0] | (f[1] << 8), 0x55);
   EXPECT_EQ(f[2], 2);
-  EXPECT_EQ(f[16], 12);                        // cbSize
-  EXPECT_EQ(f[24] | (f[25] << 8), 417);        // nBlockSize: the unpadded frame
+  EXPECT_EQ(f[16], 12);                  // cbSize
+  EXPECT_EQ(f[24] | (f[25] << 8), 417);  // nBlockSize: the unpadded frame
   const uint8_t l2[4] = {0xFF, 0xFD, 0x98, 0xC4};
   ASSERT_TRUE(ParseFrameHeader(l2, &h));
   f = MpegWaveFormat(h);
   ASSERT_EQ(f.size(), 40u);  // MPEG1WAVEFORMAT
   EXPECT_EQ(f[0] | (f[1] << 8), 0x50);
-  EXPECT_EQ(f[18] | (f[19] << 8), 2);          // ACM_MPEG_LAYER2
-  EXPECT_EQ(f[24] | (f[25] << 8), 8);          // ACM_MPEG_SINGLECHANNEL
+  EXPECT_EQ(f[18] | (f[19] << 8), 2);  // ACM_MPEG_LAYER2
+  EXPECT_EQ(f[24] | (f[25] << 8), 8);  // ACM_MPEG_SINGLECHANNEL
 }
 
 // A first frame of `header` holding a Xing/Info tag with the given flags and fields, and a LAME extension when
@@ -195,7 +195,7 @@ TEST(Id3, TagSizes) {
       {{'I', 'D', '3', 4, 0, 0x10, 0, 0, 1, 0}, 10 + 128 + 10},  // v2.4 footer
       {{'I', 'D', '3', 3, 0, 0x10, 0, 0, 1, 0}, 10 + 128},       // no footer before v2.4
       {{'I', 'D', '3', 2, 0, 0, 0, 0, 0, 0}, 10},
-      {{'I', 'D', '3', 3, 0, 0, 0, 0, 0x80, 0}, 0},              // not syncsafe
+      {{'I', 'D', '3', 3, 0, 0, 0, 0, 0x80, 0}, 0},  // not syncsafe
       {{'I', 'D', '3', 0xFF, 0, 0, 0, 0, 1, 0}, 0},
       {{'I', 'D', '4', 3, 0, 0, 0, 0, 1, 0}, 0},
   };
@@ -233,28 +233,45 @@ TEST(WavHeader, Variants) {
       {"fmt 18", Riff({Chunk("fmt ", fmt18), Chunk("data", data)}), WavParse::Ok, 1, 2, 4, 2, 46, 400},
       {"list first", Riff({list, Chunk("fmt ", pcm16), Chunk("data", data)}), WavParse::Ok, 1, 2, 4, 2, 60, 400},
       {"u8 mono", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 1, 8)), Chunk("data", data)}), WavParse::Ok, 1, 1, 1, 1, 44, 400},
-      {"24-bit", Riff({Chunk("fmt ", Fmt(1, 2, 48000, 6, 24)), Chunk("data", data)}), WavParse::Ok, 1, 2, 6, 3, 44, 400},
-      {"12 bits in 2 bytes", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 12)), Chunk("data", data)}), WavParse::Ok, 1, 1, 2, 2, 44, 400},
-      {"block align 0", Riff({Chunk("fmt ", Fmt(1, 2, 44100, 0, 16)), Chunk("data", data)}), WavParse::Ok, 1, 2, 4, 2, 44, 400},
+      {"24-bit", Riff({Chunk("fmt ", Fmt(1, 2, 48000, 6, 24)), Chunk("data", data)}), WavParse::Ok, 1, 2, 6, 3, 44,
+       400},
+      {"12 bits in 2 bytes", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 2, 12)), Chunk("data", data)}), WavParse::Ok, 1, 1, 2,
+       2, 44, 400},
+      {"block align 0", Riff({Chunk("fmt ", Fmt(1, 2, 44100, 0, 16)), Chunk("data", data)}), WavParse::Ok, 1, 2, 4, 2,
+       44, 400},
       {"float", Riff({Chunk("fmt ", Fmt(3, 2, 44100, 8, 32)), Chunk("data", data)}), WavParse::Ok, 3, 2, 8, 4, 44, 400},
-      {"double", Riff({Chunk("fmt ", Fmt(3, 1, 44100, 8, 64)), Chunk("data", data)}), WavParse::Ok, 3, 1, 8, 8, 44, 400},
-      {"extensible float", Riff({Chunk("fmt ", FmtExtensible(3, 2, 44100, 8, 32)), Chunk("data", data)}), WavParse::Ok, 3, 2, 8, 4, 68, 400},
-      {"extensible pcm24", Riff({Chunk("fmt ", FmtExtensible(1, 6, 44100, 18, 24)), Chunk("data", data)}), WavParse::Ok, 1, 6, 18, 3, 68, 400},
-      {"extensible cut short", Riff({Chunk("fmt ", Fmt(0xFFFE, 2, 44100, 4, 16)), Chunk("data", data)}), WavParse::Ok, 1, 2, 4, 2, 44, 400},
-      {"mu-law", Riff({Chunk("fmt ", Fmt(7, 1, 8000, 1, 8)), Chunk("fact", {0x90, 1, 0, 0}), Chunk("data", data)}), WavParse::Ok, 7, 1, 1, 0, 56, 400},
-      {"data beyond the end", Riff({Chunk("fmt ", pcm16), Chunk("data", data, 1000000)}), WavParse::Ok, 1, 2, 4, 2, 44, 400},
-      {"data size unset", Riff({Chunk("fmt ", pcm16), Chunk("data", data, 0xFFFFFFFF)}), WavParse::Ok, 1, 2, 4, 2, 44, 400},
-      {"fmt size huge", Riff({Chunk("fmt ", pcm16, 0x7FFFFFF0), Chunk("data", data)}), WavParse::Ok, 1, 2, 4, 2, 44, 400},
+      {"double", Riff({Chunk("fmt ", Fmt(3, 1, 44100, 8, 64)), Chunk("data", data)}), WavParse::Ok, 3, 1, 8, 8, 44,
+       400},
+      {"extensible float", Riff({Chunk("fmt ", FmtExtensible(3, 2, 44100, 8, 32)), Chunk("data", data)}), WavParse::Ok,
+       3, 2, 8, 4, 68, 400},
+      {"extensible pcm24", Riff({Chunk("fmt ", FmtExtensible(1, 6, 44100, 18, 24)), Chunk("data", data)}), WavParse::Ok,
+       1, 6, 18, 3, 68, 400},
+      {"extensible cut short", Riff({Chunk("fmt ", Fmt(0xFFFE, 2, 44100, 4, 16)), Chunk("data", data)}), WavParse::Ok,
+       1, 2, 4, 2, 44, 400},
+      {"mu-law", Riff({Chunk("fmt ", Fmt(7, 1, 8000, 1, 8)), Chunk("fact", {0x90, 1, 0, 0}), Chunk("data", data)}),
+       WavParse::Ok, 7, 1, 1, 0, 56, 400},
+      {"data beyond the end", Riff({Chunk("fmt ", pcm16), Chunk("data", data, 1000000)}), WavParse::Ok, 1, 2, 4, 2, 44,
+       400},
+      {"data size unset", Riff({Chunk("fmt ", pcm16), Chunk("data", data, 0xFFFFFFFF)}), WavParse::Ok, 1, 2, 4, 2, 44,
+       400},
+      {"fmt size huge", Riff({Chunk("fmt ", pcm16, 0x7FFFFFF0), Chunk("data", data)}), WavParse::Ok, 1, 2, 4, 2, 44,
+       400},
       {"fmt size 14", Riff({Chunk("fmt ", pcm16, 14), Chunk("data", data)}), WavParse::Ok, 1, 2, 4, 2, 44, 400},
       {"no data", Riff({Chunk("fmt ", pcm16)}), WavParse::Bad, 0, 0, 0, 0, 0, 0},
       {"no fmt", Riff({Chunk("data", data)}), WavParse::Bad, 0, 0, 0, 0, 0, 0},
-      {"no channels", Riff({Chunk("fmt ", Fmt(1, 0, 44100, 4, 16)), Chunk("data", data)}), WavParse::Bad, 0, 0, 0, 0, 0, 0},
+      {"no channels", Riff({Chunk("fmt ", Fmt(1, 0, 44100, 4, 16)), Chunk("data", data)}), WavParse::Bad, 0, 0, 0, 0, 0,
+       0},
       {"no rate", Riff({Chunk("fmt ", Fmt(1, 2, 0, 4, 16)), Chunk("data", data)}), WavParse::Bad, 0, 0, 0, 0, 0, 0},
-      {"40-bit pcm", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 5, 40)), Chunk("data", data)}), WavParse::Bad, 0, 0, 0, 0, 0, 0},
-      {"codec without block", Riff({Chunk("fmt ", Fmt(0x11, 1, 8000, 0, 4)), Chunk("data", data)}), WavParse::Bad, 0, 0, 0, 0, 0, 0},
-      {"fmt cut off", std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}, WavParse::Bad, 0, 0, 0, 0, 0, 0},
+      {"40-bit pcm", Riff({Chunk("fmt ", Fmt(1, 1, 8000, 5, 40)), Chunk("data", data)}), WavParse::Bad, 0, 0, 0, 0, 0,
+       0},
+      {"codec without block", Riff({Chunk("fmt ", Fmt(0x11, 1, 8000, 0, 4)), Chunk("data", data)}), WavParse::Bad, 0, 0,
+       0, 0, 0, 0},
+      {"fmt cut off",
+       std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0},
+       WavParse::Bad, 0, 0, 0, 0, 0, 0},
       {"not riff", std::vector<uint8_t>(64, 'x'), WavParse::NotWav, 0, 0, 0, 0, 0, 0},
-      {"avi", std::vector<uint8_t>{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, WavParse::NotWav, 0, 0, 0, 0, 0, 0},
+      {"avi", std::vector<uint8_t>{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, WavParse::NotWav, 0, 0, 0, 0, 0,
+       0},
   };
   for (const WavRow& r : rows) {
     Reader reader(MemorySource(r.file.data(), r.file.size()));
@@ -281,11 +298,19 @@ TEST(PcmConvert, IntegerAndFloatSamples) {
     unsigned bytes;
     int16_t expected;
   } ints[] = {
-      {{0x00}, 1, -32768}, {{0x80}, 1, 0}, {{0xFF}, 1, 32512},
-      {{0x34, 0x12}, 2, 0x1234}, {{0x00, 0x80}, 2, -32768},
-      {{0xFF, 0xFF, 0x7F}, 3, 32767}, {{0x00, 0x00, 0x80}, 3, -32768}, {{0x80, 0x00, 0x00}, 3, 1},
-      {{0x7F, 0x00, 0x00}, 3, 0}, {{0x80, 0xFF, 0xFF}, 3, 0},
-      {{0xFF, 0xFF, 0xFF, 0x7F}, 4, 32767}, {{0x00, 0x00, 0x00, 0x80}, 4, -32768}, {{0x00, 0x80, 0x34, 0x12}, 4, 0x1235},
+      {{0x00}, 1, -32768},
+      {{0x80}, 1, 0},
+      {{0xFF}, 1, 32512},
+      {{0x34, 0x12}, 2, 0x1234},
+      {{0x00, 0x80}, 2, -32768},
+      {{0xFF, 0xFF, 0x7F}, 3, 32767},
+      {{0x00, 0x00, 0x80}, 3, -32768},
+      {{0x80, 0x00, 0x00}, 3, 1},
+      {{0x7F, 0x00, 0x00}, 3, 0},
+      {{0x80, 0xFF, 0xFF}, 3, 0},
+      {{0xFF, 0xFF, 0xFF, 0x7F}, 4, 32767},
+      {{0x00, 0x00, 0x00, 0x80}, 4, -32768},
+      {{0x00, 0x80, 0x34, 0x12}, 4, 0x1235},
   };
   for (size_t i = 0; i < sizeof ints / sizeof ints[0]; ++i) {
     int16_t out = 0x5555;
@@ -295,8 +320,8 @@ TEST(PcmConvert, IntegerAndFloatSamples) {
   struct FloatRow {
     double in;
     int16_t expected;
-  } floats[] = {{0.0, 0}, {0.5, 16384}, {-0.5, -16384}, {1.0, 32767}, {-1.0, -32768}, {3.5, 32767}, {-7.0, -32768},
-                {NAN, 0}, {1.0 / 65536, 1}, {INFINITY, 32767}};
+  } floats[] = {{0.0, 0},     {0.5, 16384},   {-0.5, -16384}, {1.0, 32767},     {-1.0, -32768},
+                {3.5, 32767}, {-7.0, -32768}, {NAN, 0},       {1.0 / 65536, 1}, {INFINITY, 32767}};
   for (size_t i = 0; i < sizeof floats / sizeof floats[0]; ++i) {
     const float f = static_cast<float>(floats[i].in);
     const double d = floats[i].in;

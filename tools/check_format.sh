@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ source differs from the layout in .clang-format (clang-format 14, as
+# Debian 12 ships it). Prints the files; `tools/check_format.sh --fix` rewrites them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+if [ "${1:-}" = "--fix" ]; then
+  clang-format -i "${sources[@]}"
+  exit 0
+fi
+bad=()
+for f in "${sources[@]}"; do
+  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
+done
+if [ ${#bad[@]} -gt 0 ]; then
+  printf 'not in the layout of .clang-format (run tools/check_format.sh --fix):\n' >&2
+  printf '  %s\n' "${bad[@]}" >&2
+  exit 1
+fi
+echo "${#sources[@]} sources in the layout of .clang-format"
