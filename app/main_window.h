@@ -11,6 +11,7 @@
 
 #include "layout.h"
 #include "skin.h"
+#include "win_window.h"
 
 namespace app {
 
@@ -71,8 +72,9 @@ class MainWindow {
   const std::string& NameOf(HWND control) const;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK win::ObjectWindowProc<MainWindow>(HWND, UINT, WPARAM, LPARAM);
+  void OnWindowCreating(HWND window) { window_ = window; }
+  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
   // Files dropped from the Explorer: the first goes to the custom slot under the pointer.
   void OnDropFiles(HDROP drop);

@@ -51,7 +51,7 @@ HotkeyDialog::~HotkeyDialog() {
 
 bool HotkeyDialog::Create() {
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  RegisterDialogClass(instance, WindowProc);
+  RegisterDialogClass(instance, win::ObjectWindowProc<HotkeyDialog>);
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
   CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_APPWINDOW, kClassName, kDesignTitle,
@@ -85,19 +85,7 @@ void HotkeyDialog::RunModal() {
   if (window_) Close();
 }
 
-LRESULT CALLBACK HotkeyDialog::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<HotkeyDialog*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<HotkeyDialog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wParam, lParam);
-  return self->OnMessage(message, wParam, lParam);
-}
-
-LRESULT HotkeyDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND window = window_;
+LRESULT HotkeyDialog::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       MakeChild(window, 0, "Static", "设置快捷键:", SS_LEFT, 8, 16, 80, 22, kLabelId);
@@ -114,7 +102,6 @@ LRESULT HotkeyDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCancelClicked();  // the close box and Esc: as Cancel
       return 0;
     case WM_NCDESTROY:
-      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
       window_ = nullptr;
       entry_ = nullptr;
       return DefWindowProcA(window, message, wParam, lParam);

@@ -6,6 +6,7 @@
 
 #include "hotkey_entry.h"
 #include "hotkeys.h"
+#include "win_window.h"
 
 namespace hotkeys {
 
@@ -36,8 +37,9 @@ class HotkeyDialog {
   const CapturedHotkey& Captured() const { return captured_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK win::ObjectWindowProc<HotkeyDialog>(HWND, UINT, WPARAM, LPARAM);
+  void OnWindowCreating(HWND window) { window_ = window; }
+  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void OnCreated();
   void OnOkClicked();
   void OnCancelClicked();
