@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "main_window_host.h"
 #include "output_channel.h"
+#include "page_tabs.h"
 #include "playback.h"
 #include "process_objects.h"
 #include "settings.h"
@@ -161,18 +162,6 @@ const HandlerRow kHandlers[] = {
 };
 
 // The page tabs: the colour of the panel under them, no highlight, slightly rounded, a thin accent bar.
-skin::StripOptions PageTabs() {
-  skin::StripOptions tabs;
-  tabs.tabWidth = 70;
-  tabs.gap = 3;
-  tabs.colour = GetSysColor(COLOR_BTNFACE);
-  tabs.highlightOpacity = 0;
-  tabs.cornerRadius = 2;
-  tabs.accentBarHeight = 2;
-  tabs.baseLine = true;
-  return tabs;
-}
-
 void SkinMainWindow(MainWindow& window) {
   skin::WindowSkin& windowSkin = *Process().windowSkin;
   skin::PageStrip& strip = *Process().pageStrip;

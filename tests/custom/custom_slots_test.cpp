@@ -18,12 +18,12 @@
 
 namespace {
 
-using custom_test::CaptionOf;
-using custom_test::ControlTableNames;
-using custom_test::kDesignCaption;
-using custom_test::RecordingHost;
-using custom_test::ScriptedDialogs;
-using custom_test::TestFolder;
+using customtest::CaptionOf;
+using customtest::ControlTableNames;
+using customtest::kDesignCaption;
+using customtest::RecordingHost;
+using customtest::ScriptedDialogs;
+using customtest::TestFolder;
 
 class CustomSlots : public ::testing::Test {
  protected:

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace custom_test {
+namespace customtest {
 
 inline std::string ClassOf(HWND window) {
   char name[64] = "";
@@ -121,4 +121,4 @@ class DialogDriver {
   std::thread helper_;
 };
 
-}  // namespace custom_test
+}  // namespace customtest

@@ -17,14 +17,14 @@
 
 namespace {
 
-using custom_test::ClassOf;
-using custom_test::DescendantOf;
-using custom_test::Descendants;
-using custom_test::DialogDriver;
-using custom_test::PressButton;
-using custom_test::PressKey;
-using custom_test::TestFolder;
-using custom_test::TextOf;
+using customtest::ClassOf;
+using customtest::DescendantOf;
+using customtest::Descendants;
+using customtest::DialogDriver;
+using customtest::PressButton;
+using customtest::PressKey;
+using customtest::TestFolder;
+using customtest::TextOf;
 
 std::string Joined(const std::vector<std::string>& problems) {
   std::string text;

@@ -19,11 +19,11 @@
 
 namespace {
 
-using custom_test::CaptionOf;
-using custom_test::ControlTableNames;
-using custom_test::RecordingHost;
-using custom_test::ScriptedDialogs;
-using custom_test::TestFolder;
+using customtest::CaptionOf;
+using customtest::ControlTableNames;
+using customtest::RecordingHost;
+using customtest::ScriptedDialogs;
+using customtest::TestFolder;
 
 std::wstring Widen(const std::string& text) {
   const int chars = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);

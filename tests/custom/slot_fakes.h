@@ -11,7 +11,7 @@
 #include "custom_slots.h"
 #include "slot_text.h"
 
-namespace custom_test {
+namespace customtest {
 
 inline std::string CaptionOf(HWND window) {
   const int length = GetWindowTextLengthA(window);
@@ -118,4 +118,4 @@ class ScriptedDialogs : public custom::SlotDialogs {
   }
 };
 
-}  // namespace custom_test
+}  // namespace customtest

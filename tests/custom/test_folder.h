@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-namespace custom_test {
+namespace customtest {
 
 class TestFolder {
  public:
@@ -62,4 +62,4 @@ class TestFolder {
   std::string path_;
 };
 
-}  // namespace custom_test
+}  // namespace customtest

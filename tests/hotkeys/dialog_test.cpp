@@ -19,9 +19,9 @@
 namespace {
 
 using hotkeys::HotkeyDialog;
-using hotkeys_test::CombinationTaken;
-using hotkeys_test::TestFolder;
-using hotkeys_test::TestPanel;
+using hotkeystest::CombinationTaken;
+using hotkeystest::TestFolder;
+using hotkeystest::TestPanel;
 
 const std::string kNoHotkey = "右键设置快捷键";
 
@@ -143,7 +143,7 @@ struct Snapshot {
 
 Snapshot Take(const Started& started) {
   Snapshot snapshot{started.folder.Read(), {}, {}};
-  for (const auto& spec : hotkeys_test::kPanelButtons) {
+  for (const auto& spec : hotkeystest::kPanelButtons) {
     HWND button = started.panel->Find(spec.name);
     snapshot.tags.push_back(started.panel->Tag(button));
     snapshot.tooltips.push_back(started.panel->Tooltip(button));

@@ -9,8 +9,8 @@
 
 namespace {
 
-using hotkeys_test::TestFolder;
-using hotkeys_test::TestPanel;
+using hotkeystest::TestFolder;
+using hotkeystest::TestPanel;
 
 TEST(FirstIds, ThreeStoredBindingsGet33001To33003InControlTableOrder) {
   TestFolder folder;

@@ -13,10 +13,10 @@
 
 namespace {
 
-using hotkeys_test::CombinationTaken;
-using hotkeys_test::PumpUntil;
-using hotkeys_test::TestFolder;
-using hotkeys_test::TestPanel;
+using hotkeystest::CombinationTaken;
+using hotkeystest::PumpUntil;
+using hotkeystest::TestFolder;
+using hotkeystest::TestPanel;
 
 const std::string kNoHotkey = "右键设置快捷键";
 

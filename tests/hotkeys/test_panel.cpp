@@ -6,7 +6,7 @@
 
 #include "binding.h"
 
-namespace hotkeys_test {
+namespace hotkeystest {
 
 const std::vector<ButtonSpec> kPanelButtons = {
     {"按钮_音效44", "搞笑1"},      {"按钮_音效7", "暴笑声"},   {"按钮_音效123", "吹一声口哨"},
@@ -63,7 +63,7 @@ void TestFolder::Write(const std::string& text) const {
   CloseHandle(file);
 }
 
-TestPanel::TestPanel(const hotkeys_test::TestFolder& folder, const std::vector<ButtonSpec>& buttons, bool shown)
+TestPanel::TestPanel(const hotkeystest::TestFolder& folder, const std::vector<ButtonSpec>& buttons, bool shown)
     : folder_(folder.Path()) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_HOTKEY_CLASS | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
@@ -198,4 +198,4 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
   return true;
 }
 
-}  // namespace hotkeys_test
+}  // namespace hotkeystest

@@ -13,7 +13,7 @@
 
 #include "hotkeys.h"
 
-namespace hotkeys_test {
+namespace hotkeystest {
 
 struct ButtonSpec {
   const char* name;  // layout name
@@ -85,4 +85,4 @@ bool CombinationTaken(int vk, int modifiers);
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 void Pump();
 
-}  // namespace hotkeys_test
+}  // namespace hotkeystest

@@ -15,8 +15,8 @@
 
 namespace {
 
-using hotkeys_test::PumpUntil;
-using skin_test::TestHost;
+using hotkeystest::PumpUntil;
+using skintest::TestHost;
 
 // Only what the tooltips need of the main window.
 class SkinHost : public hotkeys::HotkeyHost {

@@ -265,15 +265,15 @@ TEST(PngLayerWindowShow, ThousandFramesHoldOneImageAtATime) {
   const std::vector<BYTE> pictures[] = {MakePng(160, 100, kRed, kGreen), MakePng(160, 100, kBlue, kRed)};
   auto show = [&](int i) { return renderer.ShowPng(pictures[i % 2].data(), pictures[i % 2].size()); };
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(show(i)) << "warm-up " << i;  // GDI+ caches settle first
-  DWORD gdiBefore = gdi_count::ObjectsInUse();
-  DWORD userBefore = user_count::ObjectsInUse();
+  DWORD gdiBefore = gdicount::ObjectsInUse();
+  DWORD userBefore = usercount::ObjectsInUse();
   size_t memoryBefore = HeapBytesInUse();
   int failures = 0;
   for (int i = 0; i < 1000; ++i) failures += !show(i);
   EXPECT_EQ(failures, 0);
-  DWORD gdiAfter = gdi_count::ObjectsInUse();
+  DWORD gdiAfter = gdicount::ObjectsInUse();
   EXPECT_LE(gdiAfter, gdiBefore + 2) << "GDI objects " << gdiBefore << " -> " << gdiAfter;
-  DWORD userAfter = user_count::ObjectsInUse();
+  DWORD userAfter = usercount::ObjectsInUse();
   EXPECT_LE(userAfter, userBefore + 2) << "USER objects " << userBefore << " -> " << userAfter;
   // One leaked 160x100 image is 62 KB; a thousand would be 60 MB.
   size_t memoryAfter = HeapBytesInUse();
@@ -310,14 +310,14 @@ TEST(UserObjectCount, SeesLeakedWindowsAndProperties) {
       {"a window property", 1, [&] { return SetPropA(window.Get(), "UserObjectCountTest", window.Get()) != FALSE; }},
   };
   for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-    const DWORD before = user_count::ObjectsInUse();
+    const DWORD before = usercount::ObjectsInUse();
     ASSERT_TRUE(cases[i].leak()) << "row " << i << " " << cases[i].what;
-    EXPECT_GE(user_count::ObjectsInUse(), before + cases[i].added)
+    EXPECT_GE(usercount::ObjectsInUse(), before + cases[i].added)
         << "row " << i << ": " << cases[i].what << " not counted";
     RemovePropA(window.Get(), "UserObjectCountTest");
     for (auto w = made.rbegin(); w != made.rend(); ++w) DestroyWindow(*w);
     made.clear();
-    EXPECT_EQ(user_count::ObjectsInUse(), before) << "row " << i << ": " << cases[i].what << " counted once gone";
+    EXPECT_EQ(usercount::ObjectsInUse(), before) << "row " << i << ": " << cases[i].what << " counted once gone";
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace user_count {
+namespace usercount {
 
 namespace detail {
 
@@ -55,4 +55,4 @@ inline DWORD ObjectsInUse() {
   return std::max(counted, GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
 }
 
-}  // namespace user_count
+}  // namespace usercount

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace gdi_count {
+namespace gdicount {
 
 // GetGuiResources answers 0 on systems that keep no per-process count (Wine 8), and a GDI handle's
 // low word is its place in the handle table, which GetObjectType accepts on its own there. So the
@@ -18,4 +18,4 @@ inline DWORD ObjectsInUse() {
   return std::max(live, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
 }
 
-}  // namespace gdi_count
+}  // namespace gdicount

@@ -10,7 +10,7 @@ void ShowPage(int) {}
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  skin_test::TestHost host;
+  skintest::TestHost host;
   host.Skin(ShowPage);
   host.Show();
   MSG message;

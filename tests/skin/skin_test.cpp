@@ -13,12 +13,13 @@
 #include "gdi_object_count.h"
 #include "gdiplus_session.h"
 #include "skin.h"
+#include "page_tabs.h"
 #include "test_host.h"
 
 namespace {
 
-using skin_test::Pump;
-using skin_test::TestHost;
+using skintest::Pump;
+using skintest::TestHost;
 
 // The strip's callback has no context, so it reports here.
 struct StripReport {
@@ -93,7 +94,7 @@ class SkinnedHost : public ::testing::Test {
   }
   void SetUp() override {
     host.pageStrip->Select(1);
-    host.log = skin_test::HostLog{};
+    host.log = skintest::HostLog{};
     stripReport = StripReport{};
   }
   static TestHost* shared;
@@ -233,10 +234,10 @@ TEST_F(SkinnedHost, ButtonClicksStillReachTheProgram) {
     size_t expectedClicks;
     WORD id;
   } cases[] = {
-      {host.effectButtons[0], 0, 1, skin_test::kFirstEffectId},
-      {host.effectButtons[2], WM_LBUTTONDBLCLK, 2, skin_test::kFirstEffectId + 2},
-      {host.stopButton, 0, 1, skin_test::kStopButtonId},
-      {host.linkButtons[2], WM_LBUTTONDBLCLK, 2, skin_test::kLinkButtonId},
+      {host.effectButtons[0], 0, 1, skintest::kFirstEffectId},
+      {host.effectButtons[2], WM_LBUTTONDBLCLK, 2, skintest::kFirstEffectId + 2},
+      {host.stopButton, 0, 1, skintest::kStopButtonId},
+      {host.linkButtons[2], WM_LBUTTONDBLCLK, 2, skintest::kLinkButtonId},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     host.log.clickedIds.clear();
@@ -248,7 +249,7 @@ TEST_F(SkinnedHost, ButtonClicksStillReachTheProgram) {
   host.log.clickedIds.clear();
   SendMessageA(host.effectButtons[1], BM_CLICK, 0, 0);
   ASSERT_EQ(host.log.clickedIds.size(), 1u);
-  EXPECT_EQ(host.log.clickedIds[0], skin_test::kFirstEffectId + 1);
+  EXPECT_EQ(host.log.clickedIds[0], skintest::kFirstEffectId + 1);
 }
 
 TEST_F(SkinnedHost, LabelsAndSliderAreDrawnOverTheBackground) {
@@ -346,11 +347,11 @@ TEST_F(SkinnedHost, RepaintingLeaksNoGdiObjects) {
   };
   paintEveryLook();
   Pump();
-  const DWORD before = gdi_count::ObjectsInUse();
+  const DWORD before = gdicount::ObjectsInUse();
   ASSERT_GT(before, 0u) << "no way to count GDI objects";
   for (int pass = 0; pass < 3; ++pass) paintEveryLook();
   Pump();
-  const DWORD after = gdi_count::ObjectsInUse();
+  const DWORD after = gdicount::ObjectsInUse();
   EXPECT_LE(after, before + 2) << "before " << before << ", after " << after;
 }
 
@@ -713,7 +714,7 @@ TEST(WindowHooks, AProcedureHookedOverTheSkinsStaysWhenTheSkinGoes) {
   EXPECT_EQ(outerHook.messages, 1);
   Click(host.effectButtons[0], 10, 10);
   ASSERT_EQ(host.log.clickedIds.size(), 1u) << "the button's click reaches the window's own procedure";
-  EXPECT_EQ(host.log.clickedIds[0], skin_test::kFirstEffectId);
+  EXPECT_EQ(host.log.clickedIds[0], skintest::kFirstEffectId);
   RedrawWindow(host.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   // The window can be skinned again, through the procedure left in its chain.
   host.windowSkin = std::make_unique<skin::WindowSkin>();
@@ -742,7 +743,7 @@ TEST(WindowHooks, WindowsDestroyedBeforeTheSkinTakeTheirHooksWithThem) {
   frame.jpeg = skin::BackgroundJpeg(&frame.jpegBytes);
   EXPECT_TRUE(host.windowSkin->SkinTopLevel(next.main, frame));
   EXPECT_TRUE(host.windowSkin->AddTranslucentPanel(next.tab, RGB(1, 2, 3), 100));
-  EXPECT_TRUE(host.pageStrip->Attach(next.strip, skin_test::PageTabs()));
+  EXPECT_TRUE(host.pageStrip->Attach(next.strip, app::PageTabs()));
   EXPECT_EQ(SendMessageA(next.main, WM_NCHITTEST, 0, ScreenPoint(next.main, 200, 12)), HTCAPTION);
   host.pageStrip.reset();
   host.windowSkin.reset();
@@ -766,7 +767,7 @@ TEST(WindowSkinCalls, RefuseWindowsTheyCannotDress) {
   EXPECT_FALSE(windowSkin.AddTranslucentPanel(plain.main, RGB(1, 2, 3), 100)) << "the window itself";
   EXPECT_TRUE(windowSkin.AddTranslucentPanel(plain.tab, RGB(1, 2, 3), 100));
   skin::PageStrip strip;
-  EXPECT_FALSE(strip.Attach(nullptr, skin_test::PageTabs()));
+  EXPECT_FALSE(strip.Attach(nullptr, app::PageTabs()));
   EXPECT_EQ(strip.SelectedItem(), 0);
   EXPECT_EQ(strip.ItemCount(), 0);
   DestroyWindow(plain.main);

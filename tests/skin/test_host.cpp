@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
-namespace skin_test {
+#include "page_tabs.h"
+
+namespace skintest {
 
 const char* const kPageTitles[6] = {"主持人专用", "MC喊麦专用", "搞笑类音效", "人物类音效", "生活类音效", "自定义音效"};
 
@@ -37,18 +39,6 @@ void RegisterHostClass() {
 }
 
 }  // namespace
-
-skin::StripOptions PageTabs() {
-  skin::StripOptions tabs;
-  tabs.tabWidth = 70;
-  tabs.gap = 3;
-  tabs.colour = GetSysColor(COLOR_BTNFACE);
-  tabs.highlightOpacity = 0;
-  tabs.cornerRadius = 2;
-  tabs.accentBarHeight = 2;
-  tabs.baseLine = true;
-  return tabs;
-}
 
 void Pump() {
   MSG message;
@@ -123,7 +113,7 @@ void TestHost::Skin(skin::PageStrip::Callback callback) {
   frame.jpeg = skin::BackgroundJpeg(&frame.jpegBytes);
   windowSkin->SkinTopLevel(main, frame);
   windowSkin->AddTranslucentPanel(tab, GetSysColor(COLOR_BTNFACE), 100);
-  pageStrip->Attach(strip, PageTabs());
+  pageStrip->Attach(strip, app::PageTabs());
   for (const char* title : kPageTitles) pageStrip->AddTab(title);
   pageStrip->SetCallback(callback);
   windowSkin->MakeLabelTransparent(outputLabel);
@@ -137,4 +127,4 @@ void TestHost::Show() {
   Pump();
 }
 
-}  // namespace skin_test
+}  // namespace skintest

@@ -8,7 +8,7 @@
 
 #include "skin.h"
 
-namespace skin_test {
+namespace skintest {
 
 // What the host's own window procedure saw.
 struct HostLog {
@@ -57,10 +57,7 @@ class TestHost {
 // The page titles, in page order (GBK).
 extern const char* const kPageTitles[6];
 
-// The page tabs as the program draws them.
-skin::StripOptions PageTabs();
-
 // Runs the thread's pending messages.
 void Pump();
 
-}  // namespace skin_test
+}  // namespace skintest
