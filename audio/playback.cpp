@@ -52,7 +52,7 @@ double ClipPlayedFraction(AudioEngine& engine) {
 double ClipLengthMs(AudioEngine& engine) {
   if (!currentStream) return 0.0;
   const uint64_t length = engine.GetLength(currentStream);
-  if (length == ~uint64_t{0}) return 0.0;
+  if (length == kNoPosition) return 0.0;
   const double seconds = engine.BytesToSeconds(currentStream, length);
   return seconds > 0 ? seconds * 1000.0 : 0.0;
 }
