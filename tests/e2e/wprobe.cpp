@@ -283,8 +283,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "child-message" && argc >= 7) {
+    // The window found first may be one that is going (a panel that was just closed destroys its
+    // controls before itself): look again, with a deadline, until a window of the class has the child.
     HWND child = ChildByClass(window, argv[3]);
-    if (!child) return 1;
+    for (DWORD start = GetTickCount(); !child && GetTickCount() - start < 5000; Sleep(50)) {
+      if (HWND again = FindWindowA(className, nullptr)) child = ChildByClass(again, argv[3]);
+    }
+    if (!child) {
+      std::fprintf(stderr, "no child of class %s in a window of class %s\n", argv[3], className);
+      return 1;
+    }
     LRESULT result = SendMessageA(child, std::strtoul(argv[4], nullptr, 0), std::strtoul(argv[5], nullptr, 0),
                                   std::strtol(argv[6], nullptr, 0));
     std::printf("%ld\n", static_cast<long>(result));
