@@ -297,8 +297,17 @@ int main(int argc, char** argv) {
     return DropFiles(main, point, argv + 4, argc - 4);
   }
   if (command == "drop-on" && argc >= 4) {
+    // The window found first may be a panel that is going (it destroys its controls before
+    // itself): look again, with a deadline, for the panel that has the control.
     POINT point;
-    if (!MiddleOf(main, std::atoi(argv[2]), &point)) return 1;
+    bool found = MiddleOf(main, std::atoi(argv[2]), &point);
+    for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 5000; Sleep(50)) {
+      if (HWND again = MainWindow()) found = MiddleOf(main = again, std::atoi(argv[2]), &point);
+    }
+    if (!found) {
+      std::fprintf(stderr, "no control %s in the panel\n", argv[2]);
+      return 1;
+    }
     return DropFiles(main, point, argv + 3, argc - 3);
   }
   if (command == "windows") {
