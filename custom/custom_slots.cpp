@@ -29,10 +29,11 @@ void LoadCustomSlots(SlotHost& host) {
   for (HWND slot : slots) {
     if (host.NameOf(slot) == std::string(kSlotPrefix) + "1") carrier = slot;
   }
+  const settings::Section music = settings::Section::Read(path, "music");
   for (HWND slot : slots) {
     const int number = SlotNumber(host.NameOf(slot));
-    host.SetTag(slot, settings::Read(path, settings::SlotFileKey(number)));
-    SetWindowTextA(slot, settings::Read(path, settings::SlotNameKey(number)).c_str());
+    host.SetTag(slot, music.Get(settings::SlotFileKey(number)));
+    SetWindowTextA(slot, music.Get(settings::SlotNameKey(number)).c_str());
     if (carrier && slot != carrier) host.RouteEvents(slot, carrier);
   }
 }

@@ -45,10 +45,10 @@ HWND TooltipFor(HWND mainWindow) {
 }
 
 // One button's binding from the settings file, registered; the tag text and tooltip follow.
-void RegisterStoredBinding(HotkeyHost& host, const std::string& path, HWND button) {
+void RegisterStoredBinding(HotkeyHost& host, const settings::Section& hotkeySection, HWND button) {
   const auto key = HotkeySettingOf(host.NameOf(button));
   if (!key) return;
-  const StoredBinding stored = ParseStored(settings::Read(path, *key));
+  const StoredBinding stored = ParseStored(hotkeySection.Get(*key));
   if (stored.vk == 0) {
     SetButtonTooltip(host, button, kNoHotkeyTooltip);
     return;
@@ -93,13 +93,13 @@ void SetButtonTooltip(HotkeyHost& host, HWND button, const std::string& text) {
 }
 
 void RegisterStoredHotkeys(HotkeyHost& host) {
-  const std::string path = settings::HotkeyPath(host.ProgramFolder());
+  const settings::Section hotkeys = settings::Section::Read(settings::HotkeyPath(host.ProgramFolder()), "hotkey");
   HWND first = host.Find(kFirstEffectButton);
   for (HWND button : host.ButtonsNamed(kEffectButtonPrefix)) {
-    RegisterStoredBinding(host, path, button);
+    RegisterStoredBinding(host, hotkeys, button);
     if (button != first) host.RouteEvents(button, first);
   }
-  if (HWND stop = host.Find(kStopButton)) RegisterStoredBinding(host, path, stop);
+  if (HWND stop = host.Find(kStopButton)) RegisterStoredBinding(host, hotkeys, stop);
 }
 
 void DispatchHotkey(HotkeyHost& host, int id) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace settings {
@@ -64,6 +65,75 @@ std::string Read(const std::string& path, const Key& key) {
 
 bool Write(const std::string& path, const Key& key, const std::string& value) {
   return WriteSetting(path, key.section, key.name, value);
+}
+
+namespace {
+
+// Keys match without regard to ASCII case, as the system matches them.
+bool SameKey(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
+}
+
+// Blanks around a key or a value are not part of it (the system may hand a section's lines back
+// as written).
+std::string Trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n\v\f\x1a";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// A value in matching quotes loses them, as a read of one key gives it ("" "x" 'x'; a lone " stays).
+std::string WithoutQuotes(const std::string& value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace
+
+Section Section::Read(const std::string& path, const std::string& section) {
+  const std::string p = SkipLeadingBlanks(path);
+  const std::string s = SkipLeadingBlanks(section);
+  if (p.empty() || s.empty()) return FromLines(s, "");
+  // The system says a buffer was too small by filling it to two less than its size.
+  for (DWORD size = 16384;; size *= 2) {
+    std::vector<char> buffer(size, '\0');
+    const DWORD length = GetPrivateProfileSectionA(s.c_str(), buffer.data(), size, p.c_str());
+    if (length + 2 < size || size >= (1u << 26)) return FromLines(s, std::string(buffer.data(), length));
+  }
+}
+
+Section Section::FromLines(const std::string& name, const std::string& lines) {
+  Section section;
+  section.name_ = name;
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\0', start);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(start, end - start);
+    start = end + 1;
+    // A line without "=" names no value: a read of it gives the default, as for a missing key.
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    section.entries_.emplace_back(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+  }
+  return section;
+}
+
+std::string Section::Get(const Key& key) const {
+  const std::string k = SkipLeadingBlanks(key.name);
+  if (!k.empty() && SameKey(SkipLeadingBlanks(key.section), name_)) {
+    for (const auto& [name, value] : entries_) {
+      if (!SameKey(name, k)) continue;
+      std::string text = WithoutQuotes(value);
+      if (text.size() >= static_cast<size_t>(kReadBufferBytes)) text.resize(kReadBufferBytes - 1);
+      return text;
+    }
+  }
+  return key.defaultValue ? key.defaultValue : "";
 }
 
 }  // namespace settings

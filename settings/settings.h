@@ -1,7 +1,11 @@
 // The settings file qoKxConfig.ini beside the executable: read when a value is needed, written at
-// the moment of each change. Nothing is cached. All texts are in the ANSI code page.
+// the moment of each change. Nothing is cached between reads: a walk over many keys of one section
+// (every button's hotkey, every custom slot) reads that section once, looks its keys up in the
+// copy, and drops it. All texts are in the ANSI code page.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace settings {
 
@@ -37,5 +41,20 @@ Key WriteFileKey();               // [init] writeFile, no default
 
 std::string Read(const std::string& path, const Key& key);
 bool Write(const std::string& path, const Key& key, const std::string& value);
+
+// One section as it stood when read, for a walk that reads many of its keys: opening the file for
+// each of 219 keys was a tenth of the program's start. Get gives what Read gives for the same key.
+class Section {
+ public:
+  static Section Read(const std::string& path, const std::string& section);
+  // The "key=value" lines as the system returns a section ("\0" after each line).
+  static Section FromLines(const std::string& name, const std::string& lines);
+
+  std::string Get(const Key& key) const;
+
+ private:
+  std::string name_;
+  std::vector<std::pair<std::string, std::string>> entries_;  // in file order
+};
 
 }  // namespace settings

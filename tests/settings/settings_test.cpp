@@ -173,6 +173,47 @@ TEST_F(SettingsFolder, GarbageAndHugeFilesGiveDefaults) {
   EXPECT_EQ(settings::ParseInteger(ReadSetting(path_, "music", "passage", "1")), 1);
 }
 
+// A walk reads a section once and looks its keys up in the copy: each lookup must give exactly what
+// the system gives for a read of that one key, on files written by hand as well as by the program.
+TEST_F(SettingsFolder, ASectionReadOnceGivesWhatEachKeyReadGives) {
+  std::string garbage;
+  for (unsigned i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 7919u) % 251 + 1);
+  const std::string files[] = {
+      "[music]\r\nvolume=\r\nname5=\r\nquoted=\"My clip\"\r\npadded=   75   \r\nVolUme2=33\r\n"
+      "single='x'\r\nhalf=\"x\r\nempty=\"\"\r\nlone=\"\r\n",
+      "[hotkey]\r\nbtn1=65,3\r\nBTN2 = 66,1 \r\nbtn1=67,2\r\nbtn3\r\n;btn4=68,1\r\n\tbtn5\t=\t69,4\r\n"
+      "[music]\r\nvolume=10\r\n[hotkey]\r\nbtn6=70,1\r\nbtn1=71,1\r\n",
+      "[music]\nname1=掌声\nfile1=D:\\音效\\a b.mp3\nname2=a=b=c\nfile2=" + std::string(12000, 'z') + "\n",
+      "no section at all\r\nvolume=5\r\n[music\r\npassage=3\r\n",
+      garbage,
+  };
+  const settings::Key keys[] = {
+      {"music", "volume", "100"},    {"music", "passage", "1"},    {"music", "name5", "自定义"},
+      {"music", "name6", "自定义"},  {"music", "quoted", nullptr}, {"music", "padded", nullptr},
+      {"music", "volume2", nullptr}, {"music", "single", nullptr}, {"music", "half", nullptr},
+      {"music", "empty", "d"},       {"music", "lone", nullptr},   {"music", "name1", "自定义"},
+      {"music", "file1", nullptr},   {"music", "name2", nullptr},  {"music", "file2", nullptr},
+      {"hotkey", "btn1", nullptr},   {"hotkey", "btn2", nullptr},  {"hotkey", "btn3", "d"},
+      {"hotkey", "btn4", nullptr},   {"hotkey", "btn5", nullptr},  {"hotkey", "btn6", nullptr},
+  };
+  for (size_t f = 0; f < sizeof files / sizeof files[0] + 1; ++f) {
+    if (f < sizeof files / sizeof files[0]) {
+      WriteRaw(files[f]);
+    } else {
+      DeleteFileA(path_.c_str());  // and a missing file
+    }
+    for (const char* name : {"music", "hotkey", "init"}) {
+      const settings::Section section = settings::Section::Read(path_, name);
+      for (const settings::Key& key : keys) {
+        if (key.section != name) continue;
+        EXPECT_EQ(section.Get(key), settings::Read(path_, key)) << "file " << f << ": [" << name << "] " << key.name;
+      }
+      // A key of another section is not in this one: its default, never a value of this section.
+      EXPECT_EQ(section.Get({"other", "volume", "x"}), "x");
+    }
+  }
+}
+
 // Every name under a folder, its subfolders included, relative to it.
 std::vector<std::string> Listing(const std::string& folder, const std::string& prefix = "") {
   std::vector<std::string> names;
