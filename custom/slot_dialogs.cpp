@@ -6,6 +6,7 @@
 
 #include "button_face.h"
 #include "gdi.h"
+#include "win_handles.h"
 
 namespace custom {
 
@@ -142,6 +143,17 @@ INT_PTR CALLBACK InputBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
+// The file dialog's library is loaded the first time the dialog is wanted, not with the program:
+// it brings the printing support with it, which cost the panel's start some 25 ms.
+using OpenFileDialogFunction = BOOL(WINAPI*)(OPENFILENAMEA*);
+OpenFileDialogFunction OpenFileDialog() {
+  static const win::Module library(LoadLibraryA("comdlg32.dll"));
+  static const auto function = library ? reinterpret_cast<OpenFileDialogFunction>(
+                                             reinterpret_cast<void*>(GetProcAddress(library.Get(), "GetOpenFileNameA")))
+                                       : nullptr;
+  return function;
+}
+
 }  // namespace
 
 bool ClipFileDialog::Show(HWND owner, std::string* path) {
@@ -158,7 +170,8 @@ bool ClipFileDialog::Show(HWND owner, std::string* path) {
   dialog.lpstrTitle = kTitle;
   // No other option: a typed name need not exist, and the current folder may change.
   dialog.Flags = OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&dialog)) return false;
+  const OpenFileDialogFunction openFileDialog = OpenFileDialog();
+  if (!openFileDialog || !openFileDialog(&dialog)) return false;
   lastPath_ = file.data();
   *path = lastPath_;
   return true;

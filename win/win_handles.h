@@ -65,4 +65,13 @@ struct WindowTraits {
 // A window we created and destroy with us (unless it went first).
 using Window = Owner<WindowTraits>;
 
+struct ModuleTraits {
+  using Value = HMODULE;
+  static HMODULE None() { return nullptr; }
+  static bool Valid(HMODULE h) { return h != nullptr; }
+  static void Free(HMODULE h) { FreeLibrary(h); }
+};
+// A library loaded with LoadLibrary, freed with FreeLibrary.
+using Module = Owner<ModuleTraits>;
+
 }  // namespace win
