@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "handlers.h"
+#include "hotkeys.h"
 #include "preload.h"
 #include "main_window.h"
 #include "process_objects.h"
@@ -18,6 +19,7 @@ int RunMessageLoop(app::MainWindow& window) {
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     if (window.HandleEscape(message)) continue;
     window.OnMouseButtonMessage(message);
+    hotkeys::RelayToTooltip(message);
     if (window.Handle() && IsDialogMessageA(window.Handle(), &message)) continue;  // Tab between controls
     TranslateMessage(&message);
     DispatchMessageA(&message);

@@ -80,7 +80,9 @@ void SetButtonTooltip(HotkeyHost& host, HWND button, const std::string& text) {
   if (!tooltip || !button) return;
   TTTOOLINFOA tool{};
   tool.cbSize = TTTOOLINFOA_V2_SIZE;  // understood by every common-controls version
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  // No TTF_SUBCLASS: subclassing each of the 219 buttons was a twentieth of the start, so the
+  // message loop relays the mouse instead (RelayToTooltip).
+  tool.uFlags = TTF_IDISHWND;
   tool.hwnd = host.MainWindow();
   tool.uId = reinterpret_cast<UINT_PTR>(button);
   tool.lpszText = const_cast<char*>(text.c_str());
@@ -90,6 +92,13 @@ void SetButtonTooltip(HotkeyHost& host, HWND button, const std::string& text) {
   } else if (SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool))) {
     tools.insert(button);
   }
+}
+
+void RelayToTooltip(const MSG& message) {
+  if (message.message < WM_MOUSEFIRST || message.message > WM_MOUSELAST) return;
+  const SharedTooltip& tooltip = Tooltip();
+  if (!tooltip.window || !tooltip.tools.count(message.hwnd)) return;
+  SendMessageA(tooltip.window, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
 }
 
 void RegisterStoredHotkeys(HotkeyHost& host) {

@@ -46,6 +46,9 @@ int RegisterHotkey(HotkeyHost& host, int vk, int modifiers);
 void UnregisterHotkey(HotkeyHost& host, int id);
 // The button's text in the one tooltip control of the main window, made on first use.
 void SetButtonTooltip(HotkeyHost& host, HWND button, const std::string& text);
+// The tooltip learns where the mouse is from the message loop: each mouse message for a button
+// that has a tooltip is passed on to it before it is dispatched.
+void RelayToTooltip(const MSG& message);
 // The last id handed out, 0 before the first.
 int LastIssuedId();
 

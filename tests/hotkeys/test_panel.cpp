@@ -183,6 +183,7 @@ bool CombinationTaken(int vk, int modifiers) {
 void Pump() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    hotkeys::RelayToTooltip(message);  // as the program's message loop does
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

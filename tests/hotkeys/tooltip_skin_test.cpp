@@ -1,6 +1,6 @@
-// The buttons' tooltips (comctl32 subclassing, TTF_SUBCLASS) on buttons the skin also hooks (it
-// swaps their window procedures): whichever comes first, the skin still sees the mouse and draws
-// the hot look, the tooltip still pops up over the button, and clicks still reach the window.
+// The buttons' tooltips (told of the mouse by the message loop) on buttons the skin hooks (it swaps
+// their window procedures): whichever comes first, the skin still sees the mouse and draws the hot
+// look, the tooltip still pops up over the button, and clicks still reach the window.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
