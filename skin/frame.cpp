@@ -5,11 +5,13 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "gdiplus_session.h"
 #include "playing_mark.h"
 #include "skin.h"
+#include "tint.h"
 
 namespace skin {
 
@@ -65,6 +67,11 @@ void DrawCaptionGlyph(HDC dc, const RECT& rect, CaptionButton button) {
   } else {
     graphics.DrawLine(&pen, cx - 5.0f, cy + 0.5f, cx + 5.0f, cy + 0.5f);
   }
+}
+
+// A colour as a pixel of a 32-bit picture (0x00RRGGBB).
+std::uint32_t PixelOf(COLORREF colour) {
+  return (static_cast<std::uint32_t>(GetRValue(colour)) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
 }
 
 }  // namespace
@@ -231,8 +238,19 @@ void Frame::EnsureBackdrop() const {
   } else {
     SelectObject(backdropDc_, backdropPrevious_);
   }
-  backdrop_.Reset(
-      CreateCompatibleBitmap(screen.Get(), std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)));
+  // Pixels of our own, so the band and the panels are tinted in place (TintRect) rather than by
+  // a stretched one-pixel blend per area, which took half of building the backdrop.
+  const int width = std::max<LONG>(client.right, 1);
+  const int height = std::max<LONG>(client.bottom, 1);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  backdrop_.Reset(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   backdropPrevious_ = SelectObject(backdropDc_, backdrop_.Get());
   HDC dc = backdropDc_;
 
@@ -243,14 +261,15 @@ void Frame::EnsureBackdrop() const {
     Selection select(source.Get(), picture_.Get());
     BitBlt(dc, (client.right - pictureSize_.cx) / 2, 0, pictureSize_.cx, pictureSize_.cy, source.Get(), 0, 0, SRCCOPY);
   }
-  const RECT band{0, 0, client.right, captionHeight_};
-  BlendColour(dc, band, RGB(0, 0, 0), 110);
-  const RECT bandEdge{0, captionHeight_ - 1, client.right, captionHeight_};
-  BlendColour(dc, bandEdge, kAccentColour, 80);
-  for (const Panel& panel : panels_) {
-    RECT area = RectIn(panel.container, window_);
-    IntersectRect(&area, &area, &client);
-    BlendColour(dc, area, panel.colour, panel.opacity);
+  if (bits) {
+    GdiFlush();  // what GDI drew above is in the pixels before they are touched
+    const PixelRows pixels{static_cast<std::uint32_t*>(bits), width, height};
+    TintRect(pixels, 0, 0, client.right, captionHeight_, 0x000000, 110);
+    TintRect(pixels, 0, captionHeight_ - 1, client.right, captionHeight_, PixelOf(kAccentColour), 80);
+    for (const Panel& panel : panels_) {
+      const RECT area = RectIn(panel.container, window_);
+      TintRect(pixels, area.left, area.top, area.right, area.bottom, PixelOf(panel.colour), panel.opacity);
+    }
   }
   // Option 0 keeps a quiet dark edge; other values outline the window in the accent colour.
   Brush edge(CreateSolidBrush(accentEdge_ ? kAccentColour : kDarkFrameColour));
