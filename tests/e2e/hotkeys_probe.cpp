@@ -1,6 +1,7 @@
 // The Windows-side helper of the hotkey end-to-end tests: presses key combinations into the system
 // while a window of its own has the focus, reads the panel's tooltips out of the panel's process,
-// opens the capture dialog with a right-button release and drives it. Prints in GBK.
+// has one show by resting the pointer on a button, opens the capture dialog with a right-button
+// release and drives it. Prints in GBK.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -165,6 +166,136 @@ int Tooltips(const char* mainClass) {
   return 0;
 }
 
+// The pointer to a point of the screen, as the mouse moves it: the window under it gets
+// WM_MOUSEMOVE from the system, which SetCursorPos alone does not promise.
+bool MovePointer(POINT to) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  // The middle of the pixel in the 0..65535 scale, so rounding lands on it either way.
+  input.mi.dx = static_cast<LONG>((to.x * 65536LL + 32768) / width);
+  input.mi.dy = static_cast<LONG>((to.y * 65536LL + 32768) / height);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  if (SendInput(1, &input, sizeof input) != 1) return false;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    POINT at{};
+    GetCursorPos(&at);
+    if (std::abs(at.x - to.x) <= 1 && std::abs(at.y - to.y) <= 1) return true;
+    if (GetTickCount() - start > 2000) return false;
+    Sleep(10);
+  }
+}
+
+// A corner of the screen that the panel does not cover, so the pointer there is over none of its tools.
+bool PointOffPanel(HWND main, POINT* point) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const POINT corners[] = {{width - 2, height - 2}, {1, height - 2}, {width - 2, 1}, {1, 1}};
+  for (POINT corner : corners) {
+    HWND under = WindowFromPoint(corner);
+    if (under != main && !IsChild(main, under)) {
+      *point = corner;
+      return true;
+    }
+  }
+  return false;
+}
+
+// hover <main class> <control id>: moves the pointer off the panel, waits for the panel's tooltip to
+// be hidden, moves the pointer onto the middle of the control and prints the tooltip's text once it
+// shows for that control; then moves the pointer off again. Only the panel's message loop tells its
+// tooltip about the mouse, so the tip shows only if that loop relays.
+int Hover(const char* mainClass, int id) {
+  HWND main = FindWindowA(mainClass, nullptr);
+  HWND control = main ? GetDlgItem(main, id) : nullptr;
+  if (!control) {
+    std::fprintf(stderr, "no control %d in a %s window\n", id, mainClass);
+    return 1;
+  }
+  TooltipSearch search{main, nullptr};
+  EnumWindows(FindTooltip, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) {
+    std::fprintf(stderr, "the panel has no tooltip control\n");
+    return 1;
+  }
+  HWND tooltip = search.found;
+  POINT away{};
+  if (!PointOffPanel(main, &away)) {
+    std::fprintf(stderr, "the panel covers every corner of the screen\n");
+    return 1;
+  }
+  if (!MovePointer(away)) {
+    std::fprintf(stderr, "the pointer did not move off the panel\n");
+    return 1;
+  }
+  DWORD start = GetTickCount();
+  while (IsWindowVisible(tooltip)) {
+    if (GetTickCount() - start > 5000) {
+      std::fprintf(stderr, "the tooltip stayed visible with the pointer off the panel\n");
+      return 1;
+    }
+    Sleep(20);
+  }
+
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  if (WindowFromPoint(middle) != control) {
+    std::fprintf(stderr, "control %d is not the window at (%ld, %ld): %s is\n", id, middle.x, middle.y,
+                 ClassOf(WindowFromPoint(middle)).c_str());
+    return 1;
+  }
+  if (!MovePointer(middle)) {
+    std::fprintf(stderr, "the pointer did not reach (%ld, %ld)\n", middle.x, middle.y);
+    return 1;
+  }
+
+  DWORD processId = 0;
+  GetWindowThreadProcessId(main, &processId);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  if (!process) {
+    std::fprintf(stderr, "cannot open the panel's process\n");
+    return 1;
+  }
+  constexpr size_t kTextBytes = 1024;
+  int result = 1;
+  {
+    RemoteBlock block(process, sizeof(TTTOOLINFOA) + kTextBytes);
+    start = GetTickCount();
+    // The system's initial delay is about half a second; five seconds leave room for a slow VM.
+    while (block.Address()) {
+      if (IsWindowVisible(tooltip)) {
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        tool.lpszText = block.Address() + sizeof tool;
+        const char nothing = '\0';
+        block.Write(0, &tool, sizeof tool);
+        block.Write(sizeof tool, &nothing, 1);
+        if (SendMessageA(tooltip, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(block.Address()))) {
+          block.Read(0, &tool, sizeof tool);
+          char text[kTextBytes] = "";
+          block.Read(sizeof tool, text, kTextBytes - 1);
+          if (tool.uId == reinterpret_cast<UINT_PTR>(control)) {
+            std::printf("%s\n", text);
+            result = 0;
+            break;
+          }
+        }
+      }
+      if (GetTickCount() - start > 5000) {
+        std::fprintf(stderr, "no tooltip showed for control %d within 5 s of the pointer resting on it\n", id);
+        break;
+      }
+      Sleep(20);
+    }
+  }
+  CloseHandle(process);
+  MovePointer(away);  // leaves the panel as it was found
+  return result;
+}
+
 // rbutton-up <main class> <control id>: the release of the right button over a control, as the
 // panel's message loop sees it.
 int RightButtonUp(const char* mainClass, int id) {
@@ -241,10 +372,11 @@ int Hold(UINT vk, int modifiers, DWORD ms) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "hotkeys_probe press <vk> <modifiers> | tooltips <class> | rbutton-up <class> <id>\n"
-               "              dialog [ms] | dialog-do set <vk> <flags> | dialog-do ok|cancel|esc|close\n"
-               "              dialog-gone [ms] | hold <vk> <modifiers> <ms>\n");
+  std::fprintf(
+      stderr,
+      "hotkeys_probe press <vk> <modifiers> | tooltips <class> | hover <class> <id> | rbutton-up <class> <id>\n"
+      "              dialog [ms] | dialog-do set <vk> <flags> | dialog-do ok|cancel|esc|close\n"
+      "              dialog-gone [ms] | hold <vk> <modifiers> <ms>\n");
   return 2;
 }
 
@@ -257,6 +389,7 @@ int main(int argc, char** argv) {
   if (command == "hold" && argc >= 5)
     return Hold(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 10));
   if (command == "tooltips" && argc >= 3) return Tooltips(argv[2]);
+  if (command == "hover" && argc >= 4) return Hover(argv[2], std::atoi(argv[3]));
   if (command == "rbutton-up" && argc >= 4) return RightButtonUp(argv[2], std::atoi(argv[3]));
   if (command == "dialog") return Dialog(argc >= 3 ? std::strtoul(argv[2], nullptr, 10) : 10000);
   if (command == "dialog-do" && argc >= 3)

@@ -1,6 +1,7 @@
 """Global hotkeys of the real panel: keys pressed into the system while another window has the
 focus play and stop clips (heard in ALSA file sinks), the ids the start-up walk hands out, the
-tooltips of stored values good and bad, and the capture dialog opened with a right-button release.
+tooltips of stored values good and bad (and one shown by resting the pointer on its button), and
+the capture dialog opened with a right-button release.
 
 Usage: test_hotkeys.py <program folder> <wprobe.exe> <hotkeys_probe.exe> [case ...]
 """
@@ -58,6 +59,15 @@ class HotkeyPanel(Panel):
             cid, text = line.split("\t", 1)
             rows[int(cid)] = None if text == "-" else text
         return rows
+
+    def hover(self, control_id):
+        """The text of the tooltip that shows with the real pointer resting on a control, or the probe's
+        complaint when none shows."""
+        result = subprocess.run(["wine", self.hprobe.path, "hover", MAIN_CLASS, str(control_id)], env=wine_env(),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if result.returncode != 0:
+            return "hover: " + result.stderr.decode("gbk", "replace").strip()
+        return result.stdout.decode("gbk", "replace").strip()
 
     def stop_id(self):
         return next(c.id for c in self.controls() if c.text == "停止播放")
@@ -167,6 +177,8 @@ def sound_cases(dist, probe, hprobe, checks):
         tips = panel.tooltips()
         checks.equal(tips.get(effect(1)), "快捷键:Ctrl + Shift + A", "tooltip of 按钮_音效1")
         checks.equal(tips.get(panel.stop_id()), "快捷键:Ctrl + Shift + S", "tooltip of the stop button")
+        # The tools are not subclassed: the tip shows only if the program's message loop relays the mouse.
+        checks.equal(panel.hover(effect(1)), "快捷键:Ctrl + Shift + A", "hovering 按钮_音效1 shows its tooltip")
     finally:
         panel.close()
 
