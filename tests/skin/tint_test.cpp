@@ -23,9 +23,8 @@ TEST(Tint, EachChannelIsBlendedAndRounded) {
   };
   const Case cases[] = {
       {0xFFFFFF, 0x000000, 110, 0x919191},  // the caption band over white: 255 * 145 / 255
-      {0x000000, 0x000000, 110, 0x000000},
-      {0x123456, 0xFFFFFF, 255, 0xFFFFFF},  // fully opaque: the colour
-      {0x123456, 0xFFFFFF, 0, 0x123456},    // fully clear: unchanged
+      {0x000000, 0x000000, 110, 0x000000}, {0x123456, 0xFFFFFF, 255, 0xFFFFFF},  // fully opaque: the colour
+      {0x123456, 0xFFFFFF, 0, 0x123456},                                         // fully clear: unchanged
       {0x640000, 0xC80000, 128, 0x960000},  // red (200 * 128 + 100 * 127 + 127) / 255 = 150
       {0x00FF00, 0x0000FF, 1, 0x00FE01},    // each channel on its own
       {0x010203, 0xF0F0F0, 80, 0x4C4D4D},   // (240 * 80 + 1 * 175 + 127) / 255 = 76, 77, 77
@@ -76,7 +75,7 @@ TEST(Tint, LooksAsTheSystemsBlendDid) {
     COLORREF colour;
     BYTE opacity;
   };
-  const Case cases[] = {{RGB(0, 0, 0), 110}, {RGB(90, 200, 255), 80}, {RGB(240, 240, 240), 100},
+  const Case cases[] = {{RGB(0, 0, 0), 110},      {RGB(90, 200, 255), 80}, {RGB(240, 240, 240), 100},
                         {RGB(240, 240, 240), 30}, {RGB(17, 99, 201), 255}, {RGB(255, 255, 255), 1}};
   constexpr int kWidth = 256;
   BITMAPINFO info{};
@@ -101,7 +100,8 @@ TEST(Tint, LooksAsTheSystemsBlendDid) {
     void* dotBits = nullptr;
     HBITMAP dot = CreateDIBSection(dc, &dotInfo, DIB_RGB_COLORS, &dotBits, nullptr, 0);
     ASSERT_TRUE(dot && dotBits);
-    *static_cast<std::uint32_t*>(dotBits) = (GetRValue(c.colour) << 16) | (GetGValue(c.colour) << 8) | GetBValue(c.colour);
+    *static_cast<std::uint32_t*>(dotBits) =
+        (GetRValue(c.colour) << 16) | (GetGValue(c.colour) << 8) | GetBValue(c.colour);
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ previousDot = SelectObject(source, dot);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, c.opacity, 0};
