@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   // The fastest start shows the cost with the least interference from other work on the machine.
   for (int p = 1; p < programs; ++p)
     std::printf(
-        "%s to %s: ratio of medians %.2f, of fastest starts %.2f (target at most 1.5)\n", BaseName(argv[2]).c_str(),
+        "%s to %s: ratio of medians %.2f, of fastest starts %.2f\n", BaseName(argv[2]).c_str(),
         BaseName(argv[2 + 2 * p]).c_str(), Median(times[0]) / Median(times[p]),
         *std::min_element(times[0].begin(), times[0].end()) / *std::min_element(times[p].begin(), times[p].end()));
   return 0;
