@@ -58,6 +58,10 @@ int LookKey(const ButtonLook& look) {
 }
 
 constexpr size_t kMaxFaces = 64;
+// The columns kept at each end of a face, around its rounded corners (the corners, gloss and focus
+// ring reach about six columns in, antialiasing included); the columns between are alike.
+constexpr int kFaceEnd = 16;
+constexpr int kNarrowWidth = 2 * kFaceEnd + 1;
 
 // The face of a button of the given size, at 0,0.
 void PaintFace(Gdiplus::Graphics& graphics, float width, float height, const ButtonLook& look) {
@@ -169,12 +173,8 @@ void DrawPlayingMark(HDC dc, const RECT& rect, double fraction) {
 // The face is painted by GDI+ onto a black and onto a white surface like the ones buttons are
 // painted on (so it is rasterised exactly as it would be in place); the difference between the two
 // gives each pixel's opacity, the black one its premultiplied colour.
-HBITMAP FaceCache::FaceFor(HDC compatible, int width, int height, const ButtonLook& look) {
-  const int key = LookKey(look);
-  for (const Face& face : faces_) {
-    if (face.width == width && face.height == height && face.look == key) return face.pixels.Get();
-  }
-  if (faces_.size() >= kMaxFaces) faces_.clear();  // buttons resized over and over
+Bitmap PaintedFace(HDC compatible, int width, int height, const ButtonLook& look) {
+  if (width <= 0 || height <= 0) return Bitmap();
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -193,11 +193,11 @@ HBITMAP FaceCache::FaceFor(HDC compatible, int width, int height, const ButtonLo
       PaintFace(graphics, static_cast<float>(width), static_cast<float>(height), look);
     }
     BITMAPINFO read = info;
-    if (!GetDIBits(canvas.Dc(), canvas.Bitmap(), 0, height, pixels->data(), &read, DIB_RGB_COLORS)) return nullptr;
+    if (!GetDIBits(canvas.Dc(), canvas.Bitmap(), 0, height, pixels->data(), &read, DIB_RGB_COLORS)) return Bitmap();
   }
   void* bits = nullptr;
   Bitmap face(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!face || !bits) return nullptr;
+  if (!face || !bits) return Bitmap();
   auto* out = static_cast<RGBQUAD*>(bits);
   for (size_t i = 0; i < count; ++i) {
     const RGBQUAD& b = onBlack[i];
@@ -206,8 +206,62 @@ HBITMAP FaceCache::FaceFor(HDC compatible, int width, int height, const ButtonLo
     const BYTE alpha = static_cast<BYTE>(std::clamp(255 - spread, 0, 255));
     out[i] = RGBQUAD{std::min(b.rgbBlue, alpha), std::min(b.rgbGreen, alpha), std::min(b.rgbRed, alpha), alpha};
   }
-  faces_.push_back(Face{width, height, key, std::move(face)});
+  return face;
+}
+
+namespace {
+
+// A narrow face (kNarrowWidth columns) made as wide as width by repeating its middle column.
+Bitmap WidenedFace(HBITMAP narrow, int width, int height) {
+  DIBSECTION section{};
+  if (GetObject(narrow, sizeof section, &section) != sizeof section || !section.dsBm.bmBits) return Bitmap();
+  const auto* from = static_cast<const RGBQUAD*>(section.dsBm.bmBits);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  Bitmap face(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!face || !bits) return Bitmap();
+  GdiFlush();  // the narrow face's pixels are all there before they are read
+  auto* to = static_cast<RGBQUAD*>(bits);
+  for (int y = 0; y < height; ++y) {
+    const RGBQUAD* source = from + static_cast<size_t>(y) * kNarrowWidth;
+    RGBQUAD* row = to + static_cast<size_t>(y) * width;
+    std::copy(source, source + kFaceEnd, row);
+    std::fill(row + kFaceEnd, row + width - kFaceEnd, source[kFaceEnd]);
+    std::copy(source + kFaceEnd + 1, source + kNarrowWidth, row + width - kFaceEnd);
+  }
+  return face;
+}
+
+}  // namespace
+
+HBITMAP FaceCache::Find(int width, int height, int look) const {
+  for (const Face& face : faces_) {
+    if (face.width == width && face.height == height && face.look == look) return face.pixels.Get();
+  }
+  return nullptr;
+}
+
+HBITMAP FaceCache::Keep(int width, int height, int look, Bitmap pixels) {
+  if (!pixels) return nullptr;
+  faces_.push_back(Face{width, height, look, std::move(pixels)});
   return faces_.back().pixels.Get();
+}
+
+HBITMAP FaceCache::FaceFor(HDC compatible, int width, int height, const ButtonLook& look) {
+  const int key = LookKey(look);
+  if (HBITMAP known = Find(width, height, key)) return known;
+  if (faces_.size() + 2 > kMaxFaces) faces_.clear();  // buttons resized over and over
+  if (width <= kNarrowWidth) return Keep(width, height, key, PaintedFace(compatible, width, height, look));
+  HBITMAP narrow = Find(kNarrowWidth, height, key);
+  if (!narrow) narrow = Keep(kNarrowWidth, height, key, PaintedFace(compatible, kNarrowWidth, height, look));
+  if (!narrow) return nullptr;
+  return Keep(width, height, key, WidenedFace(narrow, width, height));
 }
 
 void FaceCache::Draw(HDC dc, const RECT& rect, const ButtonLook& look) {

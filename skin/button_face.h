@@ -41,9 +41,13 @@ struct ButtonLook {
 // The horizontal room a caption may use inside a button of the given width.
 int CaptionRoom(int buttonWidth);
 
-// Button faces without their captions, drawn with GDI+ once per size and look into premultiplied
-// 32-bit DIBs and alpha-blended over the backdrop after that: antialiased paths cost far more
-// than a blend, and a window's buttons come in a handful of sizes.
+// A button face without its caption, painted with GDI+ at the given size into a premultiplied
+// 32-bit top-down DIB, for alpha-blending over what lies under the button.
+Bitmap PaintedFace(HDC compatible, int width, int height, const ButtonLook& look);
+
+// Button faces without their captions, painted once per height and look and alpha-blended over
+// the backdrop after that: antialiased paths cost far more than a blend. A face's columns differ
+// only near its rounded ends, so a wider face is a narrow one with its middle column repeated.
 class FaceCache {
  public:
   // Blends the face of a button of rect's size and the given look over the DC at rect.
@@ -57,6 +61,8 @@ class FaceCache {
     Bitmap pixels;
   };
   HBITMAP FaceFor(HDC compatible, int width, int height, const ButtonLook& look);
+  HBITMAP Find(int width, int height, int look) const;
+  HBITMAP Keep(int width, int height, int look, Bitmap pixels);
 
   std::vector<Face> faces_;
 };
