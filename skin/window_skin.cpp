@@ -19,19 +19,26 @@ const void* BackgroundJpeg(size_t* bytes) {
   return kBackgroundJpeg;
 }
 
+// 32 bits a pixel, like the backdrop it is copied into, so that copy is a plain one.
 Bitmap BackgroundBitmap() {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = kBackgroundPixelsWidth;
   info.bmiHeader.biHeight = -kBackgroundPixelsHeight;  // rows are stored top-down
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || !bits) return Bitmap();
+  // The embedded rows are 24-bit (blue, green, red), each padded to four bytes.
   const size_t stride = (static_cast<size_t>(kBackgroundPixelsWidth) * 3 + 3) / 4 * 4;
-  CopyMemory(bits, kBackgroundPixels, stride * kBackgroundPixelsHeight);
+  auto* out = static_cast<RGBQUAD*>(bits);
+  for (int y = 0; y < kBackgroundPixelsHeight; ++y) {
+    const unsigned char* row = kBackgroundPixels + stride * y;
+    for (int x = 0; x < kBackgroundPixelsWidth; ++x, ++out)
+      *out = RGBQUAD{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
+  }
   return bitmap;
 }
 
