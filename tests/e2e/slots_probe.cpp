@@ -3,6 +3,7 @@
 // box (printing what they show first), lists the panel's other windows, and stands in as the
 // shell's handler of link schemes, writing down what it was started with. Prints in GBK.
 #include <windows.h>
+#include <commctrl.h>
 #include <dlgs.h>
 #include <shlobj.h>
 
@@ -65,7 +66,9 @@ std::vector<HWND> Descendants(HWND parent) {
 
 HWND MainWindow() { return FindWindowA(kMainClass, nullptr); }
 
-// The visible top-level windows of the panel's process other than the main window.
+// The visible top-level windows of the panel's process other than the main window. A button's
+// tooltip, up while the pointer happens to rest on the button, is a hint, not a window the panel
+// opened, and is left out.
 std::vector<HWND> PanelWindows(HWND main) {
   DWORD panel = 0;
   GetWindowThreadProcessId(main, &panel);
@@ -75,7 +78,8 @@ std::vector<HWND> PanelWindows(HWND main) {
   for (HWND window : all) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process == panel && window != main && IsWindowVisible(window)) found.push_back(window);
+    if (process == panel && window != main && IsWindowVisible(window) && ClassOf(window) != TOOLTIPS_CLASSA)
+      found.push_back(window);
   }
   return found;
 }

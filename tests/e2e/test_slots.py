@@ -111,8 +111,17 @@ class SlotPanel(Panel):
         return wait_until(lambda: self.sprobe.run("windows").strip() == "", timeout, 0.2)
 
     def no_message(self, timeout=2):
-        """No window of the panel's besides the main one shows up within the time."""
-        return not wait_until(lambda: self.sprobe.run("windows").strip() != "", timeout, 0.2)
+        """No window of the panel's besides the main one shows up within the time (what shows is printed)."""
+        shown = []
+
+        def appeared():
+            shown[:] = [self.sprobe.run("windows").strip()]
+            return shown[0] != ""
+
+        if wait_until(appeared, timeout, 0.2):
+            print(f"the panel shows: {shown[0]!r}")
+            return False
+        return True
 
     def click_slot(self, slot):
         self.sprobe.run("click", slot)
