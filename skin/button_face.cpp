@@ -216,15 +216,8 @@ Bitmap WidenedFace(HBITMAP narrow, int width, int height) {
   DIBSECTION section{};
   if (GetObject(narrow, sizeof section, &section) != sizeof section || !section.dsBm.bmBits) return Bitmap();
   const auto* from = static_cast<const RGBQUAD*>(section.dsBm.bmBits);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  Bitmap face(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  Bitmap face = TopDownBitmap(width, height, &bits);
   if (!face || !bits) return Bitmap();
   GdiFlush();  // the narrow face's pixels are all there before they are read
   auto* to = static_cast<RGBQUAD*>(bits);

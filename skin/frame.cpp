@@ -78,17 +78,10 @@ std::uint32_t PixelOf(COLORREF colour) {
 
 void BlendColour(HDC dc, const RECT& rect, COLORREF colour, BYTE opacity) {
   if (IsRectEmpty(&rect) || opacity == 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 1;
-  info.bmiHeader.biHeight = 1;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  Bitmap dot(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  Bitmap dot = TopDownBitmap(1, 1, &bits);
   if (!dot) return;
-  *static_cast<DWORD*>(bits) = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  *static_cast<std::uint32_t*>(bits) = PixelOf(colour);
   MemoryDc source(dc);
   Selection select(source.Get(), dot.Get());
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, 0};
@@ -242,15 +235,8 @@ void Frame::EnsureBackdrop() const {
   // a stretched one-pixel blend per area, which took half of building the backdrop.
   const int width = std::max<LONG>(client.right, 1);
   const int height = std::max<LONG>(client.bottom, 1);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  backdrop_.Reset(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  backdrop_ = TopDownBitmap(width, height, &bits);
   backdropPrevious_ = SelectObject(backdropDc_, backdrop_.Get());
   HDC dc = backdropDc_;
 

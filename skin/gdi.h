@@ -16,6 +16,19 @@ using win::PaintDc;
 using win::Selection;
 using win::WindowDc;
 
+// A 32-bit DIB section with rows top-down and no gap between them; *bits gets its pixels
+// (0x00RRGGBB each), for code that works on them directly.
+inline Bitmap TopDownBitmap(int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return Bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+}
+
 // An off-screen 32-bit surface of a given size: a memory DC with its own bitmap selected.
 class Canvas {
  public:

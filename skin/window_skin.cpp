@@ -21,15 +21,8 @@ const void* BackgroundJpeg(size_t* bytes) {
 
 // 32 bits a pixel, like the backdrop it is copied into, so that copy is a plain one.
 Bitmap BackgroundBitmap() {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kBackgroundPixelsWidth;
-  info.bmiHeader.biHeight = -kBackgroundPixelsHeight;  // rows are stored top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  Bitmap bitmap = TopDownBitmap(kBackgroundPixelsWidth, kBackgroundPixelsHeight, &bits);
   if (!bitmap || !bits) return Bitmap();
   // The embedded rows are 24-bit (blue, green, red), each padded to four bytes.
   const size_t stride = (static_cast<size_t>(kBackgroundPixelsWidth) * 3 + 3) / 4 * 4;
