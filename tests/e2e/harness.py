@@ -25,15 +25,29 @@ def wine_env():
 
 
 class Probe:
+    # Commands that only read what is on the screen: asking twice changes nothing.
+    READ_ONLY = {"controls", "window", "combo-texts", "screen", "desktop"}
+
     def __init__(self, path):
         self.path = path
 
+    def _run_once(self, args, timeout):
+        return subprocess.run(["wine", self.path, *[str(a) for a in args]], env=wine_env(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+
     def run(self, *args, check=True, timeout=60):
-        result = subprocess.run(["wine", self.path, *[str(a) for a in args]], env=wine_env(),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        result = self._run_once(args, timeout)
+        if check and result.returncode != 0 and not result.stdout and not result.stderr and args[0] in self.READ_ONLY:
+            # Every failure of the probe's own says why on stderr; a silent one is the start of the
+            # probe process going wrong (seen once in CI, exit code 1, nothing printed). A reading
+            # may be taken again; the second answer counts.
+            print(f"note: wprobe {' '.join(map(str, args))} ended {result.returncode} with no output; asked again",
+                  file=sys.stderr)
+            result = self._run_once(args, timeout)
         if check and result.returncode != 0:
             raise AssertionError(f"wprobe {' '.join(map(str, args))} failed ({result.returncode}): "
-                                 f"{result.stderr.decode('gbk', 'replace')}")
+                                 f"stderr {result.stderr.decode('gbk', 'replace')!r} "
+                                 f"stdout {result.stdout[-500:].decode('gbk', 'replace')!r}")
         return result.stdout.decode("gbk", "replace").replace("\r\n", "\n")
 
     def ok(self, *args):
