@@ -167,6 +167,7 @@ void SkinMainWindow(MainWindow& window) {
   skin::PageStrip& strip = *Process().pageStrip;
   skin::FrameOptions frame;
   frame.jpeg = skin::BackgroundJpeg(&frame.jpegBytes);
+  frame.pushButtons = window.PushButtons();
   windowSkin.SkinTopLevel(window.Handle(), frame);
   windowSkin.AddTranslucentPanel(window.FindControl(layout::kTabName), GetSysColor(COLOR_BTNFACE), 100);
   strip.Attach(window.FindControl("标签1"), PageTabs());

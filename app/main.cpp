@@ -40,7 +40,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   app::Process().windowSkin->StartUp(instance);
 
   app::MainWindow& window = app::TheMainWindow();
-  if (!window.Create(instance, app::Process().windowSkin->Icon())) return 1;
+  if (!window.Create(instance, app::Process().windowSkin->Icon(), app::Process().windowSkin->SmallIcon())) return 1;
   app::MainWindowCreated();
   window.Show();
   return RunMessageLoop(window);

@@ -61,13 +61,13 @@ MainWindow& TheMainWindow() {
   return window;
 }
 
-bool MainWindow::Create(HINSTANCE instance, HICON icon) {
+bool MainWindow::Create(HINSTANCE instance, HICON icon, HICON smallIcon) {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = win::ObjectWindowProc<MainWindow>;
   windowClass.hInstance = instance;
   windowClass.hIcon = icon;
-  windowClass.hIconSm = icon;
+  windowClass.hIconSm = smallIcon;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;

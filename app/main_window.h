@@ -40,8 +40,9 @@ class MainWindow {
  public:
   static constexpr const char* kClassName = "SfxPanelMainWindow";
 
-  // Creates the window hidden, centred, with every control of the layout table.
-  bool Create(HINSTANCE instance, HICON icon);
+  // Creates the window hidden, centred, with every control of the layout table; its class carries
+  // the icon and the small icon.
+  bool Create(HINSTANCE instance, HICON icon, HICON smallIcon);
   void Show();
   HWND Handle() const { return window_; }
 
@@ -68,6 +69,8 @@ class MainWindow {
 
   // The push buttons whose layout names begin with prefix, in control-table order.
   std::vector<HWND> ButtonsNamed(const std::string& prefix) const;
+  // Every push button, in control-table order.
+  std::vector<HWND> PushButtons() const { return ButtonsNamed(""); }
   // The layout name of a control, empty for a window that is none of ours.
   const std::string& NameOf(HWND control) const;
 

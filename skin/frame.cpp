@@ -89,7 +89,8 @@ void BlendColour(HDC dc, const RECT& rect, COLORREF colour, BYTE opacity) {
                 blend);
 }
 
-Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, bool accentEdge)
+Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, bool accentEdge,
+             const std::vector<HWND>& pushButtons)
     : window_(window),
       captionHeight_(std::max(captionHeight, kCaptionHeight)),
       accentEdge_(accentEdge),
@@ -112,12 +113,15 @@ Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON s
     SetWindowPos(window_, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (icon_) SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  if (smallIcon_ || icon_) {
-    SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_ ? smallIcon_ : icon_));
-  }
+  // A window whose class carries these very icons shows them already; setting them on the window
+  // too only has the system convert them for the title bar and task bar a second time.
+  HICON small = smallIcon_ ? smallIcon_ : icon_;
+  const bool classHasIcons = reinterpret_cast<HICON>(GetClassLongPtrA(window_, GCLP_HICON)) == icon_ &&
+                             reinterpret_cast<HICON>(GetClassLongPtrA(window_, GCLP_HICONSM)) == small;
+  if (icon_ && !classHasIcons) SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  if (small && !classHasIcons) SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   hook_ = std::make_unique<WindowHook>(window_, WindowProc, this);
-  DressChildren();
+  DressButtons(pushButtons);
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
@@ -155,10 +159,17 @@ void Frame::AddTransparentLabel(HWND label) {
 }
 
 // Push buttons become owner-drawn; their text stays their caption and their clicks stay theirs.
-// Hidden ones (the other pages' many buttons) are left for when they are about to show.
-void Frame::DressChildren() {
-  for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsPlainPushButton(child)) continue;
+// Hidden ones (the other pages' many buttons) are left for when they are about to show. Walking the
+// children asks the system for each next sibling in turn, a round trip each under Wine, so a caller
+// that made the buttons hands them in.
+void Frame::DressButtons(const std::vector<HWND>& pushButtons) {
+  std::vector<HWND> children;
+  if (pushButtons.empty()) {
+    for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      children.push_back(child);
+  }
+  for (HWND child : pushButtons.empty() ? children : pushButtons) {
+    if (GetParent(child) != window_ || !IsPlainPushButton(child)) continue;
     if (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) {
       DressButton(child);
     } else {

@@ -18,7 +18,9 @@ enum class CaptionButton { None, Minimise, Close };
 class Frame {
  public:
   // Takes the decoded background picture (may be null: a plain dark backdrop then).
-  Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, bool accentEdge);
+  // pushButtons: the buttons to draw; empty, the frame finds them among the window's children.
+  Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, bool accentEdge,
+        const std::vector<HWND>& pushButtons);
   ~Frame();
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
@@ -86,7 +88,7 @@ class Frame {
   void OnButtonMouseMove(HWND button);
   void OnButtonMouseLeave(HWND button);
 
-  void DressChildren();
+  void DressButtons(const std::vector<HWND>& pushButtons);
   void DressButton(HWND button);
   void Undress(HWND child);
   void EnsureBackdrop() const;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "gdi.h"
 #include "playing_mark.h"
@@ -28,6 +29,9 @@ struct FrameOptions {
   size_t jpegBytes = 0;
   int captionHeight = kCaptionHeight;  // at least kCaptionHeight
   bool accentEdge = false;             // outline the window in the accent colour instead of a dark edge
+  // The window's push buttons, when the caller has them at hand: the skin draws these and looks for
+  // no others. Left empty, the skin finds the plain push buttons among the window's children.
+  std::vector<HWND> pushButtons;
 };
 
 // How a PageStrip draws its tabs.
@@ -56,6 +60,8 @@ class WindowSkin {
   // (resource 129, else the icon group "DEFAULT_ICON"). Safe to call more than once.
   void StartUp(HINSTANCE instance);
   HICON Icon() const;
+  // The icon at the system's small-icon size (the big one when there is no other).
+  HICON SmallIcon() const;
 
   // Dresses a top-level window: a caption bar drawn by the skin with the caption buttons the
   // window's styles allow (minimise, close), dragging by the caption bar, the background picture,

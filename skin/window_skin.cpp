@@ -90,6 +90,8 @@ void WindowSkin::StartUp(HINSTANCE instance) {
 
 HICON WindowSkin::Icon() const { return state_->icon; }
 
+HICON WindowSkin::SmallIcon() const { return state_->smallIcon.Get() ? state_->smallIcon.Get() : state_->icon; }
+
 bool WindowSkin::SkinTopLevel(HWND window, const FrameOptions& options) {
   if (!IsWindow(window) || Frame::Of(window)) return false;
   auto& frames = state_->frames;
@@ -103,7 +105,7 @@ bool WindowSkin::SkinTopLevel(HWND window, const FrameOptions& options) {
     picture = DecodePicture(options.jpeg, options.jpegBytes);
   }
   frames.push_back(std::make_unique<Frame>(window, options.captionHeight, std::move(picture), state_->icon,
-                                           state_->smallIcon.Get(), options.accentEdge));
+                                           state_->smallIcon.Get(), options.accentEdge, options.pushButtons));
   return true;
 }
 

@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
   app::BuildProcessObjects();
   app::Process().windowSkin->StartUp(instance);
   app::MainWindow& window = app::TheMainWindow();
-  if (!window.Create(instance, app::Process().windowSkin->Icon())) return std::printf("no window\n"), 1;
+  if (!window.Create(instance, app::Process().windowSkin->Icon(), app::Process().windowSkin->SmallIcon()))
+    return std::printf("no window\n"), 1;
   app::MainWindowCreated();
   window.Show();
   Pump(window, 300);

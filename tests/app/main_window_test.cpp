@@ -43,7 +43,7 @@ class MainWindowControls : public ::testing::Test {
   static void SetUpTestSuite() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    ASSERT_TRUE(window().Create(GetModuleHandleA(nullptr), nullptr));
+    ASSERT_TRUE(window().Create(GetModuleHandleA(nullptr), nullptr, nullptr));
   }
   static app::MainWindow& window() { return app::TheMainWindow(); }
 };

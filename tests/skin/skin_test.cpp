@@ -499,6 +499,85 @@ TEST(HiddenButtons, AreDressedWhenShown) {
   stripPageButton = nullptr;
 }
 
+// A caller that hands in its push buttons gets those dressed and no others; what is not a push
+// button of the window, or is hidden, is treated as it is when the skin finds the buttons itself.
+TEST(HandedInButtons, AreTheOnesDressed) {
+  skin::WindowSkin windowSkin;
+  windowSkin.StartUp(GetModuleHandleA(nullptr));
+  TestHost host;
+  TestHost other;
+  HWND hidden = CreateWindowExA(0, "Button", "掌声", WS_CHILD | BS_PUSHBUTTON, 24, 168, 64, 32, host.main, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  skin::FrameOptions frame;
+  frame.pushButtons = {host.effectButtons[0], host.effectButtons[1], hidden, host.combo, host.group,
+                       other.effectButtons[0]};
+  ASSERT_TRUE(windowSkin.SkinTopLevel(host.main, frame));
+  const struct {
+    HWND button;
+    LONG type;
+    const char* what;
+  } cases[] = {
+      {host.effectButtons[0], BS_OWNERDRAW, "handed in"},
+      {host.effectButtons[1], BS_OWNERDRAW, "handed in"},
+      {host.effectButtons[2], BS_PUSHBUTTON, "not handed in"},
+      {host.group, BS_GROUPBOX, "a group box handed in"},
+      {other.effectButtons[0], BS_PUSHBUTTON, "another window's button handed in"},
+      {hidden, BS_PUSHBUTTON, "hidden: waits for its page"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ButtonType(c.button), c.type) << c.what;
+  host.Show();
+  ShowWindow(hidden, SW_SHOWNA);
+  UpdateWindow(hidden);
+  Pump();
+  EXPECT_EQ(ButtonType(hidden), BS_OWNERDRAW) << "hidden, once shown";
+  DestroyWindow(other.main);
+  DestroyWindow(host.main);
+  Pump();
+}
+
+// The skin gives the window the program's icons unless its class already carries those very
+// icons, which the window then shows.
+TEST(WindowIcons, AreSetUnlessTheClassCarriesThem) {
+  skin::WindowSkin windowSkin;
+  windowSkin.StartUp(GetModuleHandleA(nullptr));
+  const HICON big = windowSkin.Icon();
+  const HICON small = windowSkin.SmallIcon();
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(small, nullptr);
+  const HICON otherIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32516));  // IDI_INFORMATION
+  const struct {
+    const char* className;
+    HICON classBig, classSmall;
+    bool windowGetsIcons;
+  } cases[] = {
+      {"IconlessClass", nullptr, nullptr, true},
+      {"ProgramIconClass", big, small, false},
+      {"OtherIconClass", otherIcon, otherIcon, true},
+      {"BigOnlyClass", big, big, true},
+  };
+  for (const auto& c : cases) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hIcon = c.classBig;
+    windowClass.hIconSm = c.classSmall;
+    windowClass.lpszClassName = c.className;
+    RegisterClassExA(&windowClass);
+    HWND window = CreateWindowExA(0, c.className, "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr) << c.className;
+    ASSERT_TRUE(windowSkin.SkinTopLevel(window, skin::FrameOptions{})) << c.className;
+    const auto iconOf = [window](WPARAM which) {
+      return reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, which, 0));
+    };
+    EXPECT_EQ(iconOf(ICON_BIG), c.windowGetsIcons ? big : nullptr) << c.className;
+    EXPECT_EQ(iconOf(ICON_SMALL), c.windowGetsIcons ? small : nullptr) << c.className;
+    DestroyWindow(window);
+    UnregisterClassA(c.className, GetModuleHandleA(nullptr));
+  }
+}
+
 // Captions of up to six Chinese characters fit a 64-pixel button on one line.
 TEST(CaptionFonts, CaptionsFitTheirButtons) {
   skin::GdiplusSession gdiplus(skin::GdiplusEntryPoints::System());
