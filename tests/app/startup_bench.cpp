@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = std::atoi(argv[1]);
+  if (runs < 1) {
+    std::fprintf(stderr, "startup_bench: runs must be at least 1\n");
+    return 2;
+  }
   const int programs = (argc - 2) / 2;
   std::vector<std::vector<double>> times(programs);
   for (int run = 0; run < runs; ++run) {
@@ -83,10 +87,17 @@ int main(int argc, char** argv) {
   }
   for (int p = 0; p < programs; ++p) PrintFigures(BaseName(argv[2 + 2 * p]), times[p]);
   // The fastest start shows the cost with the least interference from other work on the machine.
-  for (int p = 1; p < programs; ++p)
+  // The ratio within each round pairs starts made moments apart, so a busy spell of the machine
+  // weighs on both sides of it alike; its median and quartiles show how far one run can be trusted.
+  for (int p = 1; p < programs; ++p) {
+    std::vector<double> perRound;
+    for (int run = 0; run < runs; ++run) perRound.push_back(times[0][run] / times[p][run]);
+    std::sort(perRound.begin(), perRound.end());
     std::printf(
-        "%s to %s: ratio of medians %.2f, of fastest starts %.2f\n", BaseName(argv[2]).c_str(),
-        BaseName(argv[2 + 2 * p]).c_str(), Median(times[0]) / Median(times[p]),
-        *std::min_element(times[0].begin(), times[0].end()) / *std::min_element(times[p].begin(), times[p].end()));
+        "%s to %s: ratio of medians %.2f, of fastest starts %.2f, within a round %.2f (quartiles %.2f-%.2f)\n",
+        BaseName(argv[2]).c_str(), BaseName(argv[2 + 2 * p]).c_str(), Median(times[0]) / Median(times[p]),
+        *std::min_element(times[0].begin(), times[0].end()) / *std::min_element(times[p].begin(), times[p].end()),
+        perRound[perRound.size() / 2], perRound[perRound.size() / 4], perRound[perRound.size() * 3 / 4]);
+  }
   return 0;
 }
