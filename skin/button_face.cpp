@@ -175,13 +175,6 @@ void DrawPlayingMark(HDC dc, const RECT& rect, double fraction) {
 // gives each pixel's opacity, the black one its premultiplied colour.
 Bitmap PaintedFace(HDC compatible, int width, int height, const ButtonLook& look) {
   if (width <= 0 || height <= 0) return Bitmap();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   const size_t count = static_cast<size_t>(width) * height;
   std::vector<RGBQUAD> onBlack(count), onWhite(count);
   const RECT all{0, 0, width, height};
@@ -192,11 +185,11 @@ Bitmap PaintedFace(HDC compatible, int width, int height, const ButtonLook& look
       Gdiplus::Graphics graphics(canvas.Dc());
       PaintFace(graphics, static_cast<float>(width), static_cast<float>(height), look);
     }
-    BITMAPINFO read = info;
+    BITMAPINFO read = TopDownInfo(width, height);
     if (!GetDIBits(canvas.Dc(), canvas.Bitmap(), 0, height, pixels->data(), &read, DIB_RGB_COLORS)) return Bitmap();
   }
   void* bits = nullptr;
-  Bitmap face(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  Bitmap face = TopDownBitmap(width, height, &bits);
   if (!face || !bits) return Bitmap();
   auto* out = static_cast<RGBQUAD*>(bits);
   for (size_t i = 0; i < count; ++i) {

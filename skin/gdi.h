@@ -16,9 +16,9 @@ using win::PaintDc;
 using win::Selection;
 using win::WindowDc;
 
-// A 32-bit DIB section with rows top-down and no gap between them; *bits gets its pixels
-// (0x00RRGGBB each), for code that works on them directly.
-inline Bitmap TopDownBitmap(int width, int height, void** bits) {
+// The description of 32-bit pixels in rows top-down with no gap between them (0x00RRGGBB each):
+// for making such a bitmap, and for reading any bitmap's pixels that way with GetDIBits.
+inline BITMAPINFO TopDownInfo(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -26,6 +26,12 @@ inline Bitmap TopDownBitmap(int width, int height, void** bits) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+// A DIB section of TopDownInfo's pixels; *bits gets them, for code that works on them directly.
+inline Bitmap TopDownBitmap(int width, int height, void** bits) {
+  const BITMAPINFO info = TopDownInfo(width, height);
   return Bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0));
 }
 

@@ -26,12 +26,7 @@ std::vector<std::uint32_t> PixelsAfter(int width, int height, Draw draw) {
   skin::Brush backdrop(CreateSolidBrush(RGB(40, 30, 90)));
   FillRect(canvas.Dc(), &all, backdrop.Get());
   draw(canvas.Dc());
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = skin::TopDownInfo(width, height);
   std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
   GetDIBits(canvas.Dc(), canvas.Bitmap(), 0, height, pixels.data(), &info, DIB_RGB_COLORS);
   return pixels;

@@ -48,13 +48,7 @@ void Click(HWND window, int x, int y, UINT down = WM_LBUTTONDOWN) {
 
 // A bitmap's or a window's pixels as 32-bit top-down rows.
 std::vector<DWORD> PixelsOf(HDC dc, HBITMAP bitmap, int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = skin::TopDownInfo(width, height);
   std::vector<DWORD> pixels(static_cast<size_t>(width) * height);
   if (!GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS)) pixels.clear();
   for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gdi.h"
 #include "tint.h"
 
 namespace {
@@ -78,13 +79,7 @@ TEST(Tint, LooksAsTheSystemsBlendDid) {
   const Case cases[] = {{RGB(0, 0, 0), 110},      {RGB(90, 200, 255), 80}, {RGB(240, 240, 240), 100},
                         {RGB(240, 240, 240), 30}, {RGB(17, 99, 201), 255}, {RGB(255, 255, 255), 1}};
   constexpr int kWidth = 256;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -1;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = skin::TopDownInfo(kWidth, 1);
   for (const Case& c : cases) {
     void* bits = nullptr;
     HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -95,8 +90,7 @@ TEST(Tint, LooksAsTheSystemsBlendDid) {
 
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, target);
-    BITMAPINFO dotInfo = info;
-    dotInfo.bmiHeader.biWidth = 1;
+    const BITMAPINFO dotInfo = skin::TopDownInfo(1, 1);
     void* dotBits = nullptr;
     HBITMAP dot = CreateDIBSection(dc, &dotInfo, DIB_RGB_COLORS, &dotBits, nullptr, 0);
     ASSERT_TRUE(dot && dotBits);
