@@ -8,15 +8,9 @@ source "$(dirname "$0")/env.sh"
 setup_and_build
 start_test_wine
 work=$(mktemp -d /tmp/clickbench.XXXXXX)
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$work/folder"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-  -L "module-null-sink sink_name=stage rate=48000" \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" >/dev/null 2>&1 &
-pa=$!
-trap 'kill $pa 2>/dev/null || true; stop_virtual_screen; rm -rf "$work"' EXIT
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/native
-for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/native" ] && break; sleep 0.1; done
+mkdir -p "$work/folder"
+start_null_sound_server "$work"
+trap 'kill $PULSE_PID 2>/dev/null || true; stop_virtual_screen; rm -rf "$work"' EXIT
 
 copy_program_folder "$work/folder"
 cp "$BUILD_DIR/tests/app/click_bench.exe" "$work/folder/"

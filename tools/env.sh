@@ -84,3 +84,18 @@ copy_program_folder() {
   cp -r "$BUILD_DIR/dist/." "$1/"
   printf '[init]\r\nwriteFile=1\r\n' > "$1/qoKxConfig.ini"
 }
+
+# Starts a PulseAudio server of its own with one null sink ("stage", 48 kHz) under WORK, and points
+# Wine's audio at it (HOME, XDG_RUNTIME_DIR, PULSE_SERVER), so the program opens a real-time output
+# as on a machine with a sound card. Sets PULSE_PID; the caller kills it on exit.
+start_null_sound_server() {
+  local work=$1
+  export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    -L "module-null-sink sink_name=stage rate=48000" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" >/dev/null 2>&1 &
+  PULSE_PID=$!
+  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/native
+  for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/native" ] && break; sleep 0.1; done
+}

@@ -19,16 +19,10 @@ export BASS_DLL="Z:$build/dist/plugins/bass.dll"
 bench="$build/tests/bass/bench"
 
 # A clock of its own: PulseAudio with one null sink, in a HOME of the benchmark's.
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-  -L "module-null-sink sink_name=stage rate=48000" \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" >/dev/null 2>&1 &
-pa=$!
+source "$here/../../tools/env.sh"
+start_null_sound_server "$work"
 busy=()
-trap 'kill $pa "${busy[@]}" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/native
-for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/native" ] && break; sleep 0.1; done
+trap 'kill $PULSE_PID "${busy[@]}" 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 sox -q -n -r 44100 -c 2 -b 16 "$work/click.wav" synth 0.05 sine 1000 vol 0.3
 lame --quiet -b 128 "$work/click.wav" "$work/click.mp3"
