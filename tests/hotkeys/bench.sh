@@ -9,8 +9,9 @@ work=$(mktemp -d /tmp/hotkeybench.XXXXXX)
 export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$build/wineprefix} LC_ALL=zh_CN.UTF-8 WINEDLLOVERRIDES="mscoree=;mshtml="
 
 source "$(dirname "$0")/../../tools/env.sh"
+start_virtual_screen  # the bench's panel is a real window, and SendInput needs a screen
 start_null_sound_server "$work"
-trap 'kill $PULSE_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $PULSE_PID 2>/dev/null || true; stop_virtual_screen; rm -rf "$work"' EXIT
 mkdir -p "$work/folder/plugins" "$work/folder/data/music"
 
 cp "$build/dist/plugins/bass.dll" "$work/folder/plugins/"

@@ -146,8 +146,9 @@ void Print(const char* what, const std::vector<double>& values) {
               Percentile(values, 0.5), Percentile(values, 0.95), Percentile(values, 1.0));
 }
 
-// The start-up walk on a fresh window each round, with the settings file in folder; beside it the
-// settings reads alone, which the walk makes one per button.
+// The start-up walk on a fresh window each round, with the settings file in folder; beside it,
+// reading each button's key on its own (one file read per key), which the walk's one read of the
+// section replaces.
 int Startup(const std::string& folder, int rounds) {
   audio::AudioEngine engine;  // not opened: the walk plays nothing
   std::vector<double> walk, reads;
@@ -166,7 +167,7 @@ int Startup(const std::string& folder, int rounds) {
   std::printf(
       "start-up walk (219 buttons: read, register, tooltip, route) over %d rounds: median %.2f ms, max %.2f ms\n",
       rounds, Percentile(walk, 0.5), Percentile(walk, 1.0));
-  std::printf("of which the 219 settings reads: median %.2f ms\n", Percentile(reads, 0.5));
+  std::printf("beside it, the 219 keys read one by one: median %.2f ms\n", Percentile(reads, 0.5));
   return 0;
 }
 
