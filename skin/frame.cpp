@@ -115,11 +115,10 @@ Frame::Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON s
   }
   // A window whose class carries these very icons shows them already; setting them on the window
   // too only has the system convert them for the title bar and task bar a second time.
-  HICON small = smallIcon_ ? smallIcon_ : icon_;
   const bool classHasIcons = reinterpret_cast<HICON>(GetClassLongPtrA(window_, GCLP_HICON)) == icon_ &&
-                             reinterpret_cast<HICON>(GetClassLongPtrA(window_, GCLP_HICONSM)) == small;
+                             reinterpret_cast<HICON>(GetClassLongPtrA(window_, GCLP_HICONSM)) == smallIcon_;
   if (icon_ && !classHasIcons) SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  if (small && !classHasIcons) SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  if (smallIcon_ && !classHasIcons) SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   hook_ = std::make_unique<WindowHook>(window_, WindowProc, this);
   DressButtons(pushButtons);
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -345,7 +344,7 @@ CaptionButton Frame::ButtonAt(POINT point) const {
 
 void Frame::DrawCaption(HDC dc) const {
   const int iconTop = (captionHeight_ - 16) / 2;
-  if (HICON icon = smallIcon_ ? smallIcon_ : icon_) DrawIconEx(dc, 6, iconTop, icon, 16, 16, 0, nullptr, DI_NORMAL);
+  if (smallIcon_) DrawIconEx(dc, 6, iconTop, smallIcon_, 16, 16, 0, nullptr, DI_NORMAL);
   const std::vector<CaptionButtonPlace> buttons = CaptionButtons();
   const std::string title = WindowText(window_);
   if (!title.empty()) {

@@ -19,6 +19,7 @@ class Frame {
  public:
   // Takes the decoded background picture (may be null: a plain dark backdrop then).
   // pushButtons: the buttons to draw; empty, the frame finds them among the window's children.
+  // smallIcon is the one for the caption bar and the task bar (the big one where there is no other).
   Frame(HWND window, int captionHeight, Bitmap picture, HICON icon, HICON smallIcon, bool accentEdge,
         const std::vector<HWND>& pushButtons);
   ~Frame();

@@ -104,8 +104,8 @@ bool WindowSkin::SkinTopLevel(HWND window, const FrameOptions& options) {
   } else if (gdiplus && options.jpeg) {
     picture = DecodePicture(options.jpeg, options.jpegBytes);
   }
-  frames.push_back(std::make_unique<Frame>(window, options.captionHeight, std::move(picture), state_->icon,
-                                           state_->smallIcon.Get(), options.accentEdge, options.pushButtons));
+  frames.push_back(std::make_unique<Frame>(window, options.captionHeight, std::move(picture), state_->icon, SmallIcon(),
+                                           options.accentEdge, options.pushButtons));
   return true;
 }
 
