@@ -2,7 +2,7 @@
 
 Sizes up to 64 pixels are stored as plain 32-bit bitmaps and only the 256-pixel one as PNG, as
 Windows' own icons do: loading a PNG-compressed entry makes the system start an image decoder,
-which cost the panel about 15 ms of its start for the two icons it loads.
+which cost the panel about 10 ms of its start for the two icons it loads.
 """
 import io
 import struct
