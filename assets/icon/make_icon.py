@@ -50,7 +50,7 @@ def bitmap_entry(img):
     # draw with the mask alone. Its rows are padded to 32 bits.
     stride = (w + 31) // 32 * 4
     mask = bytearray()
-    alpha = a.transpose(Image.FLIP_TOP_BOTTOM).tobytes()
+    alpha = bgra[3::4]
     for y in range(h):
         row = bytearray(stride)
         for x in range(w):
