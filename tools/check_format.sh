@@ -8,10 +8,10 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${sources[@]}"
   exit 0
 fi
-bad=()
-for f in "${sources[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# One clang-format for every file (a start per file was most of the check's time); it names each
+# file that differs in its warnings ("<file>:<line>:<col>: error: code should be clang-formatted").
+mapfile -t bad < <(clang-format --dry-run --Werror "${sources[@]}" 2>&1 >/dev/null |
+                   sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
 if [ ${#bad[@]} -gt 0 ]; then
   printf 'not in the layout of .clang-format (run tools/check_format.sh --fix):\n' >&2
   printf '  %s\n' "${bad[@]}" >&2

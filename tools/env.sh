@@ -69,6 +69,15 @@ stop_virtual_screen() {
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }
 
+# No window manager runs on the private Xvfb, and Wine waits up to 2 s for one to answer each
+# managed window it hides (every dialog that closes). The test prefix has Wine manage its windows
+# itself, as winecfg's "Allow the window manager to control the windows" unticked does.
+unmanaged_windows() {
+  grep -qx '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null && return
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wineserver -w
+}
+
 # Wine in the build's own prefix on a private Xvfb, torn down on exit; a caller with more to clean up
 # sets its own EXIT trap afterwards and calls stop_virtual_screen from it.
 start_test_wine() {
@@ -76,6 +85,7 @@ start_test_wine() {
   start_virtual_screen
   trap stop_virtual_screen EXIT
   make_prefix
+  unmanaged_windows
 }
 
 # Copies the program folder to DEST with a settings file that asks for no desktop shortcut, so a

@@ -1,11 +1,14 @@
 """End-to-end harness: runs a copy of the program folder under Wine and Xvfb and looks at it.
 
 Each Panel copies the ready program folder to a fresh temporary folder (so settings and renames
-never touch the build), starts the executable with LC_ALL=zh_CN.UTF-8, and uses wprobe.exe (a small
-Windows-side helper) to wait for the window, read its controls and send it input.
+never touch the build), starts the executable with LC_ALL=zh_CN.UTF-8, and uses a probe (a small
+Windows-side helper, one process for the whole test file) to wait for the window, read its
+controls and send it input. Every wait here is for something the test needs, with a deadline.
 """
+import atexit
 import collections
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -25,34 +28,87 @@ def wine_env():
 
 
 class Probe:
-    # Commands that only read what is on the screen: asking twice changes nothing.
-    READ_ONLY = {"controls", "window", "combo-texts", "screen", "desktop"}
+    """One probe process for a whole test file: it is started at the first question, answers each
+    verb it is sent on its standard input (see probe_core.h), and ends with the test."""
 
     def __init__(self, path):
         self.path = path
+        self.process = None
+        atexit.register(self.end)
 
-    def _run_once(self, args, timeout):
-        return subprocess.run(["wine", self.path, *[str(a) for a in args]], env=wine_env(),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    def _start(self):
+        self.process = subprocess.Popen(["wine", self.path], env=wine_env(), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def _read(self, count, deadline):
+        """Exactly `count` bytes of the probe's answer, or None when it ends or the time is up first."""
+        data = b""
+        while len(data) < count:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                return None
+            chunk = os.read(self.process.stdout.fileno(), count - len(data))
+            if not chunk:
+                return None
+            data += chunk
+        return data
+
+    def _read_line(self, deadline):
+        line = b""
+        while not line.endswith(b"\n"):
+            byte = self._read(1, deadline)
+            if byte is None:
+                return None
+            line += byte
+        return line
+
+    def ask(self, *args, timeout=60):
+        """(exit code, output, complaints) of one verb."""
+        words = [str(a) for a in args]
+        if any("\t" in w or "\n" in w for w in words):
+            raise ValueError(f"a probe word holds a tab or a line end: {words!r}")
+        if self.process is None or self.process.poll() is not None:
+            self._start()
+        deadline = time.monotonic() + timeout
+        try:
+            self.process.stdin.write("\t".join(words).encode("gbk") + b"\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            pass  # the answer below is then missing, which says so
+        header = self._read_line(deadline)
+        if header is None:
+            self.end()
+            raise AssertionError(f"probe {os.path.basename(self.path)} gave no answer to {' '.join(words)!r} "
+                                 f"within {timeout} s")
+        code, out_bytes, err_bytes = (int(v) for v in header.split())
+        body = self._read(out_bytes + err_bytes, deadline)
+        if body is None:
+            self.end()
+            raise AssertionError(f"probe {os.path.basename(self.path)} broke off its answer to {' '.join(words)!r}")
+        return code, body[:out_bytes].decode("gbk", "replace"), body[out_bytes:].decode("gbk", "replace")
 
     def run(self, *args, check=True, timeout=60):
-        result = self._run_once(args, timeout)
-        if check and result.returncode != 0 and not result.stdout and not result.stderr and args[0] in self.READ_ONLY:
-            # Every failure of the probe's own says why on stderr; a silent one is the start of the
-            # probe process going wrong (seen once in CI, exit code 1, nothing printed). A reading
-            # may be taken again; the second answer counts.
-            print(f"note: wprobe {' '.join(map(str, args))} ended {result.returncode} with no output; asked again",
-                  file=sys.stderr)
-            result = self._run_once(args, timeout)
-        if check and result.returncode != 0:
-            raise AssertionError(f"wprobe {' '.join(map(str, args))} failed ({result.returncode}): "
-                                 f"stderr {result.stderr.decode('gbk', 'replace')!r} "
-                                 f"stdout {result.stdout[-500:].decode('gbk', 'replace')!r}")
-        return result.stdout.decode("gbk", "replace").replace("\r\n", "\n")
+        code, out, err = self.ask(*args, timeout=timeout)
+        if check and code != 0:
+            raise AssertionError(f"probe {' '.join(map(str, args))} failed ({code}): complaints {err!r} "
+                                 f"output {out[-500:]!r}")
+        return out
 
-    def ok(self, *args):
-        return subprocess.run(["wine", self.path, *map(str, args)], env=wine_env(), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=60).returncode == 0
+    def ok(self, *args, timeout=60):
+        return self.ask(*args, timeout=timeout)[0] == 0
+
+    def end(self):
+        if self.process is None:
+            return
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.write(b"quit\n")
+                self.process.stdin.close()
+                self.process.wait(timeout=10)
+            except (BrokenPipeError, OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+        self.process = None
 
     def unix_path(self, windows_path):
         out = subprocess.run(["winepath", "-u", windows_path], env=wine_env(), stdout=subprocess.PIPE,
@@ -80,6 +136,15 @@ def slot_number(control):
 
 def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], check=True, stdout=subprocess.DEVNULL)
+
+
+def move_pointer(x, y):
+    """The X pointer to a point of the screen, once it is there. (`mousemove --sync` to where the
+    pointer already is waits for a motion that never comes: 15 s over a Wine window.)"""
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, stdout=subprocess.PIPE).stdout
+    at = dict(line.split("=", 1) for line in out.decode().split())
+    if (int(at["X"]), int(at["Y"])) != (x, y):
+        xdotool("mousemove", "--sync", x, y)
 
 
 class Panel:
@@ -115,17 +180,22 @@ class Panel:
             return f.read().decode("gbk")
 
     def start(self, wait=True):
-        self.process = subprocess.Popen(["wine", os.path.join(self.folder, self.exe_name)], cwd=self.folder,
-                                        env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # What Wine and the panel print goes to a file: a pipe nobody reads could fill and stop the panel.
+        with open(self.stderr_path, "ab") as err:
+            self.process = subprocess.Popen(["wine", os.path.join(self.folder, self.exe_name)], cwd=self.folder,
+                                            env=self.env, stdout=subprocess.DEVNULL, stderr=err)
         if wait:
             self.wait_window()
         return self
 
+    @property
+    def stderr_path(self):
+        return self.folder + ".stderr"
+
     def wait_window(self, timeout_ms=30000):
         if not self.probe.ok("wait", MAIN_CLASS, timeout_ms):
-            err = b""
-            if self.process.poll() is not None:
-                err = self.process.stderr.read()
+            with open(self.stderr_path, "rb") as f:
+                err = f.read()
             raise AssertionError(f"the main window did not appear; exit={self.process.poll()} {err[-2000:]!r}")
 
     def wait_exit(self, timeout=30):
@@ -153,9 +223,8 @@ class Panel:
     def click_screen(self, x, y):
         """A real mouse click at a point of the window (window coordinates), through the X server."""
         (left, top, _, _), *_ = self.window()
-        xdotool("mousemove", "--sync", left + x, top + y)
+        move_pointer(left + x, top + y)
         xdotool("click", 1)
-        time.sleep(0.3)
 
     def close(self):
         """Ends the panel (if still running) and removes the folder."""
@@ -166,6 +235,8 @@ class Panel:
             except subprocess.TimeoutExpired:
                 self.process.kill()
         shutil.rmtree(self.folder, ignore_errors=True)
+        if os.path.exists(self.stderr_path):
+            os.remove(self.stderr_path)
 
 
 class Checks:
@@ -189,9 +260,10 @@ class Checks:
         print("all checks passed")
 
 
-def wait_until(predicate, timeout=10.0, step=0.1):
-    end = time.time() + timeout
-    while time.time() < end:
+def wait_until(predicate, timeout=10.0, step=0.05):
+    """Polls the predicate until it holds or the deadline passes; what it gave last."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
         if predicate():
             return True
         time.sleep(step)

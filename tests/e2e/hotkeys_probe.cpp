@@ -1,42 +1,26 @@
-// The Windows-side helper of the hotkey end-to-end tests: presses key combinations into the system
-// while a window of its own has the focus, reads the panel's tooltips out of the panel's process,
-// has one show by resting the pointer on a button, opens the capture dialog with a right-button
-// release and drives it. Prints in GBK.
+// The probe of the hotkey end-to-end tests: besides the common verbs, presses key combinations
+// into the system while a window of its own has the focus, holds a combination as another
+// program would, reads the panel's tooltips out of the panel's process, has one show by resting
+// the pointer on a button, opens the capture dialog with a right-button release and drives it.
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "probe_core.h"
+#include "win_handles.h"
+
 namespace {
+
+using probe::Args;
+using probe::ClassOf;
+using probe::Number;
+using probe::Reply;
 
 constexpr char kDialogClass[] = "SfxHotkeyDialog";
 constexpr int kEntryId = 100;
-
-std::string TextOf(HWND window) {
-  char text[512] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-std::string ClassOf(HWND window) {
-  char name[128] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-HWND WaitFor(const char* className, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    HWND window = FindWindowA(className, nullptr);
-    if (window && IsWindowVisible(window)) return window;
-    if (GetTickCount() - start > timeoutMs) return nullptr;
-    Sleep(20);
-  }
-}
 
 LRESULT CALLBACK FocusWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
@@ -44,19 +28,19 @@ LRESULT CALLBACK FocusWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 // A visible window of the probe's own, made the foreground window, so the keys go to it and not to
 // the panel.
-HWND MakeFocusWindow() {
+win::Window MakeFocusWindow() {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = FocusWindowProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "HotkeysProbeFocus";
-  RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                                200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
-  SetForegroundWindow(window);
-  SetFocus(window);
+  RegisterClassA(&windowClass);  // fails harmlessly once registered
+  win::Window window(CreateWindowExA(0, windowClass.lpszClassName, "other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     10, 10, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr));
+  SetForegroundWindow(window.Get());
+  SetFocus(window.Get());
   MSG message;
   const DWORD start = GetTickCount();
-  while (GetForegroundWindow() != window && GetTickCount() - start < 5000) {
+  while (GetForegroundWindow() != window.Get() && GetTickCount() - start < 5000) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
   }
@@ -72,9 +56,19 @@ void AddKey(std::vector<INPUT>& inputs, WORD vk, bool up) {
   inputs.push_back(input);
 }
 
+UINT HotkeyFlags(int modifiers) {
+  UINT flags = 0;
+  if (modifiers & 1) flags |= MOD_CONTROL;
+  if (modifiers & 2) flags |= MOD_SHIFT;
+  if (modifiers & 4) flags |= MOD_ALT;
+  return flags;
+}
+
 // press <vk> <modifiers: Ctrl 1, Shift 2, Alt 4>: prints "focus <class of the foreground window>".
-int Press(WORD vk, int modifiers) {
-  HWND own = MakeFocusWindow();
+int Press(const Args& args, Reply& reply) {
+  const WORD vk = WORD(Number(args[0]));
+  const int modifiers = int(Number(args[1]));
+  win::Window own = MakeFocusWindow();
   std::vector<WORD> held;
   if (modifiers & 1) held.push_back(VK_CONTROL);
   if (modifiers & 2) held.push_back(VK_SHIFT);
@@ -85,10 +79,25 @@ int Press(WORD vk, int modifiers) {
   AddKey(inputs, vk, true);
   for (auto key = held.rbegin(); key != held.rend(); ++key) AddKey(inputs, *key, true);
   const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  std::printf("focus %s\n", ClassOf(GetForegroundWindow()).c_str());
-  DestroyWindow(own);
+  reply.Print("focus %s\n", ClassOf(GetForegroundWindow()).c_str());
   return sent == inputs.size() ? 0 : 1;
 }
+
+// hold <vk> <modifiers>: holds a combination as another program would (prints "held", or
+// "refused" when someone has it) until release.
+int Hold(const Args& args, Reply& reply) {
+  // The probe's own thread owns the combination; it reads no messages, so a press of it is simply
+  // queued here and never reaches the panel.
+  if (!RegisterHotKey(nullptr, int(Number(args[0])), HotkeyFlags(int(Number(args[1]))), UINT(Number(args[0])))) {
+    reply.Print("refused\n");
+    return 1;
+  }
+  reply.Print("held\n");
+  return 0;
+}
+
+// release <vk>: lets go of a combination held with hold.
+int Release(const Args& args, Reply&) { return UnregisterHotKey(nullptr, int(Number(args[0]))) ? 0 : 1; }
 
 struct TooltipSearch {
   HWND owner;
@@ -102,6 +111,12 @@ BOOL CALLBACK FindTooltip(HWND window, LPARAM lParam) {
     return FALSE;
   }
   return TRUE;
+}
+
+HWND TooltipOf(HWND main) {
+  TooltipSearch search{main, nullptr};
+  EnumWindows(FindTooltip, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // Memory in another process, for the tooltip messages that carry pointers.
@@ -127,42 +142,47 @@ class RemoteBlock {
   void* address_;
 };
 
+win::Handle OpenProcessOf(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  return win::Handle(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+}
+
+constexpr size_t kTextBytes = 1024;
+
+// A tool's text asked of the tooltip control in the panel's process (TTM_GETTOOLINFOA, then
+// TTM_GETTEXTA); "-" when the control is no tool of it.
+std::string ToolText(const RemoteBlock& block, HWND tooltip, HWND main, HWND control) {
+  TTTOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = main;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = block.Address() + sizeof tool;
+  const char nothing = '\0';
+  block.Write(0, &tool, sizeof tool);
+  block.Write(sizeof tool, &nothing, 1);
+  if (!SendMessageA(tooltip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(block.Address()))) return "-";
+  block.Write(0, &tool, sizeof tool);
+  block.Write(sizeof tool, &nothing, 1);
+  SendMessageA(tooltip, TTM_GETTEXTA, kTextBytes, reinterpret_cast<LPARAM>(block.Address()));
+  char text[kTextBytes] = "";
+  block.Read(sizeof tool, text, kTextBytes - 1);
+  return text;
+}
+
 // tooltips <main class>: one line per child control: control id, tab, tooltip text or "-" when the
 // control is no tool of the panel's tooltip control.
-int Tooltips(const char* mainClass) {
-  HWND main = FindWindowA(mainClass, nullptr);
+int Tooltips(const Args& args, Reply& reply) {
+  HWND main = FindWindowA(args[0].c_str(), nullptr);
   if (!main) return 1;
-  TooltipSearch search{main, nullptr};
-  EnumWindows(FindTooltip, reinterpret_cast<LPARAM>(&search));
-  DWORD processId = 0;
-  GetWindowThreadProcessId(main, &processId);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  HWND tooltip = TooltipOf(main);
+  win::Handle process = OpenProcessOf(main);
   if (!process) return 1;
-  constexpr size_t kTextBytes = 1024;
-  RemoteBlock block(process, sizeof(TTTOOLINFOA) + kTextBytes);
+  RemoteBlock block(process.Get(), sizeof(TTTOOLINFOA) + kTextBytes);
   for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    std::string tip = "-";
-    if (search.found && block.Address()) {
-      TTTOOLINFOA tool{};
-      tool.cbSize = TTTOOLINFOA_V2_SIZE;
-      tool.hwnd = main;
-      tool.uId = reinterpret_cast<UINT_PTR>(child);
-      tool.lpszText = block.Address() + sizeof tool;
-      const char nothing = '\0';
-      block.Write(0, &tool, sizeof tool);
-      block.Write(sizeof tool, &nothing, 1);
-      if (SendMessageA(search.found, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(block.Address()))) {
-        block.Write(0, &tool, sizeof tool);
-        block.Write(sizeof tool, &nothing, 1);
-        SendMessageA(search.found, TTM_GETTEXTA, kTextBytes, reinterpret_cast<LPARAM>(block.Address()));
-        char text[kTextBytes] = "";
-        block.Read(sizeof tool, text, kTextBytes - 1);
-        tip = text;
-      }
-    }
-    std::printf("%d\t%s\n", GetDlgCtrlID(child), tip.c_str());
+    const std::string tip = tooltip && block.Address() ? ToolText(block, tooltip, main, child) : "-";
+    reply.Print("%d\t%s\n", GetDlgCtrlID(child), tip.c_str());
   }
-  CloseHandle(process);
   return 0;
 }
 
@@ -207,65 +227,58 @@ bool PointOffPanel(HWND main, POINT* point) {
 // be hidden, moves the pointer onto the middle of the control and prints the tooltip's text once it
 // shows for that control; then moves the pointer off again. Only the panel's message loop tells its
 // tooltip about the mouse, so the tip shows only if that loop relays.
-int Hover(const char* mainClass, int id) {
-  HWND main = FindWindowA(mainClass, nullptr);
+int Hover(const Args& args, Reply& reply) {
+  const int id = int(Number(args[1]));
+  HWND main = FindWindowA(args[0].c_str(), nullptr);
   HWND control = main ? GetDlgItem(main, id) : nullptr;
   if (!control) {
-    std::fprintf(stderr, "no control %d in a %s window\n", id, mainClass);
+    reply.Complain("no control %d in a %s window\n", id, args[0].c_str());
     return 1;
   }
-  TooltipSearch search{main, nullptr};
-  EnumWindows(FindTooltip, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) {
-    std::fprintf(stderr, "the panel has no tooltip control\n");
+  HWND tooltip = TooltipOf(main);
+  if (!tooltip) {
+    reply.Complain("the panel has no tooltip control\n");
     return 1;
   }
-  HWND tooltip = search.found;
   POINT away{};
   if (!PointOffPanel(main, &away)) {
-    std::fprintf(stderr, "the panel covers every corner of the screen\n");
+    reply.Complain("the panel covers every corner of the screen\n");
     return 1;
   }
   if (!MovePointer(away)) {
-    std::fprintf(stderr, "the pointer did not move off the panel\n");
+    reply.Complain("the pointer did not move off the panel\n");
     return 1;
   }
-  DWORD start = GetTickCount();
-  while (IsWindowVisible(tooltip)) {
+  for (DWORD start = GetTickCount(); IsWindowVisible(tooltip); Sleep(20)) {
     if (GetTickCount() - start > 5000) {
-      std::fprintf(stderr, "the tooltip stayed visible with the pointer off the panel\n");
+      reply.Complain("the tooltip stayed visible with the pointer off the panel\n");
       return 1;
     }
-    Sleep(20);
   }
 
   RECT rect{};
   GetWindowRect(control, &rect);
   const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
   if (WindowFromPoint(middle) != control) {
-    std::fprintf(stderr, "control %d is not the window at (%ld, %ld): %s is\n", id, middle.x, middle.y,
-                 ClassOf(WindowFromPoint(middle)).c_str());
+    reply.Complain("control %d is not the window at (%ld, %ld): %s is\n", id, middle.x, middle.y,
+                   ClassOf(WindowFromPoint(middle)).c_str());
     return 1;
   }
   if (!MovePointer(middle)) {
-    std::fprintf(stderr, "the pointer did not reach (%ld, %ld)\n", middle.x, middle.y);
+    reply.Complain("the pointer did not reach (%ld, %ld)\n", middle.x, middle.y);
     return 1;
   }
 
-  DWORD processId = 0;
-  GetWindowThreadProcessId(main, &processId);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+  win::Handle process = OpenProcessOf(main);
   if (!process) {
-    std::fprintf(stderr, "cannot open the panel's process\n");
+    reply.Complain("cannot open the panel's process\n");
     return 1;
   }
-  constexpr size_t kTextBytes = 1024;
   int result = 1;
   {
-    RemoteBlock block(process, sizeof(TTTOOLINFOA) + kTextBytes);
-    start = GetTickCount();
+    RemoteBlock block(process.Get(), sizeof(TTTOOLINFOA) + kTextBytes);
     // The system's initial delay is about half a second; five seconds leave room for a slow VM.
-    while (block.Address()) {
+    for (DWORD start = GetTickCount(); block.Address(); Sleep(20)) {
       if (IsWindowVisible(tooltip)) {
         TTTOOLINFOA tool{};
         tool.cbSize = TTTOOLINFOA_V2_SIZE;
@@ -278,56 +291,61 @@ int Hover(const char* mainClass, int id) {
           char text[kTextBytes] = "";
           block.Read(sizeof tool, text, kTextBytes - 1);
           if (tool.uId == reinterpret_cast<UINT_PTR>(control)) {
-            std::printf("%s\n", text);
+            reply.Print("%s\n", text);
             result = 0;
             break;
           }
         }
       }
       if (GetTickCount() - start > 5000) {
-        std::fprintf(stderr, "no tooltip showed for control %d within 5 s of the pointer resting on it\n", id);
+        reply.Complain("no tooltip showed for control %d within 5 s of the pointer resting on it\n", id);
         break;
       }
-      Sleep(20);
     }
   }
-  CloseHandle(process);
   MovePointer(away);  // leaves the panel as it was found
   return result;
 }
 
 // rbutton-up <main class> <control id>: the release of the right button over a control, as the
 // panel's message loop sees it.
-int RightButtonUp(const char* mainClass, int id) {
-  HWND main = FindWindowA(mainClass, nullptr);
-  HWND control = main ? GetDlgItem(main, id) : nullptr;
+int RightButtonUp(const Args& args, Reply&) {
+  HWND main = FindWindowA(args[0].c_str(), nullptr);
+  HWND control = main ? GetDlgItem(main, int(Number(args[1]))) : nullptr;
   if (!control) return 1;
   PostMessageA(control, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
   return 0;
 }
 
-// dialog [ms]: waits for the capture dialog and prints its title, the entry's value as
+// hotkey-dialog [ms]: waits for the capture dialog and prints its title, the entry's value as
 // "vk flags", "<width> <height>", "<exstyle hex>" and whether its owner is disabled.
-int Dialog(DWORD timeoutMs) {
-  HWND dialog = WaitFor(kDialogClass, timeoutMs);
-  if (!dialog) return 1;
+int HotkeyDialog(const Args& args, Reply& reply) {
+  HWND dialog = probe::WaitForWindow(kDialogClass, args.empty() ? 10000 : Number(args[0]));
+  if (!dialog) {
+    reply.Complain("no capture dialog\n");
+    return 1;
+  }
   const auto value = static_cast<WORD>(SendMessageA(GetDlgItem(dialog, kEntryId), HKM_GETHOTKEY, 0, 0));
   RECT rect{};
   GetWindowRect(dialog, &rect);
   HWND owner = GetWindow(dialog, GW_OWNER);
-  std::printf("%s\n%d %d\n%ld %ld\n%08lx\n%d\n", TextOf(dialog).c_str(), LOBYTE(value), HIBYTE(value),
+  reply.Print("%s\n%d %d\n%ld %ld\n%08lx\n%d\n", probe::TextOf(dialog).c_str(), LOBYTE(value), HIBYTE(value),
               rect.right - rect.left, rect.bottom - rect.top,
               static_cast<unsigned long>(GetWindowLongA(dialog, GWL_EXSTYLE)), owner && !IsWindowEnabled(owner));
   return 0;
 }
 
-// dialog-do <action> [vk flags]: set, ok, cancel, esc, close.
-int DialogDo(const std::string& action, int vk, int flags) {
-  HWND dialog = WaitFor(kDialogClass, 10000);
-  if (!dialog) return 1;
+// hotkey-dialog-do <action> [vk flags]: set, ok, cancel, esc, close.
+int HotkeyDialogDo(const Args& args, Reply& reply) {
+  HWND dialog = probe::WaitForWindow(kDialogClass, 10000);
+  if (!dialog) {
+    reply.Complain("no capture dialog\n");
+    return 1;
+  }
   HWND entry = GetDlgItem(dialog, kEntryId);
-  if (action == "set") {
-    SendMessageA(entry, HKM_SETHOTKEY, MAKEWORD(vk, flags), 0);
+  const std::string& action = args[0];
+  if (action == "set" && args.size() >= 3) {
+    SendMessageA(entry, HKM_SETHOTKEY, MAKEWORD(Number(args[1]), Number(args[2])), 0);
   } else if (action == "ok") {
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
   } else if (action == "cancel") {
@@ -338,62 +356,25 @@ int DialogDo(const std::string& action, int vk, int flags) {
   } else if (action == "close") {
     PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   } else {
+    reply.Complain("unknown dialog action %s\n", action.c_str());
     return 2;
   }
   return 0;
 }
 
-// dialog-gone [ms]: waits until no capture dialog is left.
-int DialogGone(DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (FindWindowA(kDialogClass, nullptr)) {
-    if (GetTickCount() - start > timeoutMs) return 1;
-    Sleep(20);
-  }
-  return 0;
-}
-
-// hold <vk> <modifiers> <ms>: holds a combination as another program would, prints "held" once
-// it has it (or "refused"), and lets it go when the time is up.
-int Hold(UINT vk, int modifiers, DWORD ms) {
-  UINT flags = 0;
-  if (modifiers & 1) flags |= MOD_CONTROL;
-  if (modifiers & 2) flags |= MOD_SHIFT;
-  if (modifiers & 4) flags |= MOD_ALT;
-  if (!RegisterHotKey(nullptr, 1, flags, vk)) {
-    std::printf("refused\n");
-    return 1;
-  }
-  std::printf("held\n");
-  std::fflush(stdout);
-  Sleep(ms);
-  UnregisterHotKey(nullptr, 1);
-  return 0;
-}
-
-int Usage() {
-  std::fprintf(
-      stderr,
-      "hotkeys_probe press <vk> <modifiers> | tooltips <class> | hover <class> <id> | rbutton-up <class> <id>\n"
-      "              dialog [ms] | dialog-do set <vk> <flags> | dialog-do ok|cancel|esc|close\n"
-      "              dialog-gone [ms] | hold <vk> <modifiers> <ms>\n");
-  return 2;
-}
+const probe::Verb kHotkeyVerbs[] = {
+    {"press", 2, Press, "<vk> <modifiers: Ctrl 1, Shift 2, Alt 4>"},
+    {"hold", 2, Hold, "<vk> <modifiers>"},
+    {"release", 1, Release, "<vk>"},
+    {"tooltips", 1, Tooltips, "<main class>"},
+    {"hover", 2, Hover, "<main class> <control id>"},
+    {"rbutton-up", 2, RightButtonUp, "<main class> <control id>"},
+    {"hotkey-dialog", 0, HotkeyDialog, "[ms]"},
+    {"hotkey-dialog-do", 1, HotkeyDialogDo, "set <vk> <flags> | ok | cancel | esc | close"},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string command = argv[1];
-  if (command == "press" && argc >= 4) return Press(static_cast<WORD>(std::atoi(argv[2])), std::atoi(argv[3]));
-  if (command == "hold" && argc >= 5)
-    return Hold(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]), std::strtoul(argv[4], nullptr, 10));
-  if (command == "tooltips" && argc >= 3) return Tooltips(argv[2]);
-  if (command == "hover" && argc >= 4) return Hover(argv[2], std::atoi(argv[3]));
-  if (command == "rbutton-up" && argc >= 4) return RightButtonUp(argv[2], std::atoi(argv[3]));
-  if (command == "dialog") return Dialog(argc >= 3 ? std::strtoul(argv[2], nullptr, 10) : 10000);
-  if (command == "dialog-do" && argc >= 3)
-    return DialogDo(argv[2], argc >= 5 ? std::atoi(argv[3]) : 0, argc >= 5 ? std::atoi(argv[4]) : 0);
-  if (command == "dialog-gone") return DialogGone(argc >= 3 ? std::strtoul(argv[2], nullptr, 10) : 10000);
-  return Usage();
+  return probe::Main(argc, argv, {probe::CommonVerbs(), {kHotkeyVerbs, sizeof kHotkeyVerbs / sizeof kHotkeyVerbs[0]}});
 }

@@ -1,97 +1,45 @@
-// The Windows-side helper of the custom-slot and support-link end-to-end tests: presses slots,
-// drops files on the panel as the Explorer does, answers the panel's open-file dialog and input
-// box (printing what they show first), lists the panel's other windows, and stands in as the
-// shell's handler of link schemes, writing down what it was started with. Prints in GBK.
+// The probe of the custom-slot and support-link end-to-end tests: besides the common verbs,
+// presses slots, drops files on the panel as the Explorer does, answers the panel's open-file
+// dialog and input box (printing what they show first), and stands in as the shell's handler of
+// link schemes, writing down what it was started with (the one use with command-line words).
 #include <windows.h>
 #include <commctrl.h>
 #include <dlgs.h>
 #include <shlobj.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "probe_core.h"
+#include "win_handles.h"
+
 namespace {
+
+using probe::Args;
+using probe::ClassOf;
+using probe::Descendants;
+using probe::Number;
+using probe::Reply;
+using probe::SetText;
+using probe::TextOf;
 
 constexpr char kMainClass[] = "SfxPanelMainWindow";
 constexpr int kSlotIdBase = 3000;
 
-// Texts cross the process boundary as UTF-16 and are turned into the ANSI code page here.
-std::string Narrow(const std::wstring& wide) {
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &text[0], bytes, nullptr, nullptr);
-  text.resize(text.size() - 1);
-  return text;
-}
-
-std::wstring Widen(const std::string& text) {
-  const int chars = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 1), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], chars);
-  wide.resize(wide.size() - 1);
-  return wide;
-}
-
-std::string TextOf(HWND window) {
-  const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-  std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
-  wide.resize(static_cast<size_t>(SendMessageW(window, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(&wide[0]))));
-  return Narrow(wide);
-}
-
-void SetText(HWND window, const std::string& text) {
-  const std::wstring wide = Widen(text);
-  SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-}
-
-std::string ClassOf(HWND window) {
-  char name[128] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
-  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> Descendants(HWND parent) {
-  std::vector<HWND> found;
-  EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-HWND MainWindow() { return FindWindowA(kMainClass, nullptr); }
-
-// The visible top-level windows of the panel's process other than the main window. A button's
-// tooltip, up while the pointer happens to rest on the button, is a hint, not a window the panel
-// opened, and is left out.
-std::vector<HWND> PanelWindows(HWND main) {
-  DWORD panel = 0;
-  GetWindowThreadProcessId(main, &panel);
-  std::vector<HWND> all;
-  std::vector<HWND> found;
-  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
-  for (HWND window : all) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == panel && window != main && IsWindowVisible(window) && ClassOf(window) != TOOLTIPS_CLASSA)
-      found.push_back(window);
-  }
-  return found;
+HWND MainWindow(Reply& reply) {
+  HWND main = FindWindowA(kMainClass, nullptr);
+  if (!main) reply.Complain("no panel window\n");
+  return main;
 }
 
 // Waits (polling, up to timeoutMs) for the panel's dialog with this title.
 HWND WaitForDialog(HWND main, const std::string& title, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    for (HWND window : PanelWindows(main))
+  for (DWORD start = GetTickCount();; Sleep(20)) {
+    for (HWND window : probe::OtherWindowsOf(main))
       if (ClassOf(window) == "#32770" && TextOf(window) == title) return window;
     if (GetTickCount() - start > timeoutMs) return nullptr;
-    Sleep(20);
   }
 }
 
@@ -118,35 +66,57 @@ std::vector<std::string> ComboItems(HWND combo) {
     wchar_t wide[512] = L"";
     if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 512)
       SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide));
-    items.push_back(Narrow(wide));
+    items.push_back(probe::Narrow(wide));
   }
   return items;
 }
 
+HWND Slot(HWND main, const std::string& number) { return GetDlgItem(main, kSlotIdBase + int(Number(number))); }
+
+// click-slot <slot>: a click on a slot; answers once the panel has handled it.
+int ClickSlot(const Args& args, Reply& reply) {
+  HWND main = MainWindow(reply);
+  HWND slot = main ? Slot(main, args[0]) : nullptr;
+  if (!slot) return 1;
+  return probe::ReportOutcome(probe::SendAndWait(slot, BM_CLICK, 0, 0), reply);
+}
+
+// right-press <slot>: a right-button press and release over the middle of the slot, as the mouse
+// posts them, through the panel's message loop.
+int RightPress(const Args& args, Reply& reply) {
+  HWND main = MainWindow(reply);
+  HWND slot = main ? Slot(main, args[0]) : nullptr;
+  if (!slot) return 1;
+  const LPARAM middle = MAKELPARAM(38, 20);
+  PostMessageA(slot, WM_RBUTTONDOWN, MK_RBUTTON, middle);
+  PostMessageA(slot, WM_RBUTTONUP, 0, middle);
+  return 0;
+}
+
 // file-dialog <timeout ms> ok [path] | cancel: prints what the open-file dialog shows, then answers it.
-int AnswerFileDialog(HWND main, DWORD timeoutMs, const std::string& action, const char* path) {
-  HWND dialog = WaitForDialog(main, "选择自定义音效", timeoutMs);
+int AnswerFileDialog(const Args& args, Reply& reply) {
+  HWND main = MainWindow(reply);
+  HWND dialog = main ? WaitForDialog(main, "选择自定义音效", Number(args[0])) : nullptr;
   if (!dialog) {
-    std::fprintf(stderr, "no open-file dialog\n");
+    reply.Complain("no open-file dialog\n");
     return 1;
   }
   HWND field = FileNameField(dialog);
   HWND types = GetDlgItem(dialog, cmb1);
   HWND lookIn = GetDlgItem(dialog, cmb2);
   HWND readOnly = GetDlgItem(dialog, chx1);
-  std::printf("owner-is-main=%d\n", GetWindow(dialog, GW_OWNER) == main ? 1 : 0);
-  std::printf("main-enabled=%d\n", IsWindowEnabled(main) ? 1 : 0);
-  std::printf("field=%s\n", field ? TextOf(field).c_str() : "<none>");
-  std::printf("look-in=%s\n", lookIn ? TextOf(lookIn).c_str() : "<none>");
+  reply.Print("owner-is-main=%d\n", GetWindow(dialog, GW_OWNER) == main ? 1 : 0);
+  reply.Print("main-enabled=%d\n", IsWindowEnabled(main) ? 1 : 0);
+  reply.Print("field=%s\n", field ? TextOf(field).c_str() : "<none>");
+  reply.Print("look-in=%s\n", lookIn ? TextOf(lookIn).c_str() : "<none>");
   std::string joined;
   for (const std::string& item : types ? ComboItems(types) : std::vector<std::string>{})
     joined += (joined.empty() ? "" : "|") + item;
-  std::printf("types=%s\n", joined.c_str());
-  std::printf("type-selected=%ld\n", types ? static_cast<long>(SendMessageW(types, CB_GETCURSEL, 0, 0)) : -1L);
-  std::printf("read-only-shown=%d\n", readOnly && IsWindowVisible(readOnly) ? 1 : 0);
-  std::fflush(stdout);
-  if (action == "ok") {
-    if (path && field) SetText(field, path);
+  reply.Print("types=%s\n", joined.c_str());
+  reply.Print("type-selected=%ld\n", types ? static_cast<long>(SendMessageW(types, CB_GETCURSEL, 0, 0)) : -1L);
+  reply.Print("read-only-shown=%d\n", readOnly && IsWindowVisible(readOnly) ? 1 : 0);
+  if (args[1] == "ok") {
+    if (args.size() > 2 && field) SetText(field, args[2]);
     PressButton(dialog, IDOK);
   } else {
     PressButton(dialog, IDCANCEL);
@@ -155,10 +125,11 @@ int AnswerFileDialog(HWND main, DWORD timeoutMs, const std::string& action, cons
 }
 
 // input <timeout ms> ok [text] | ok-empty | enter | cancel | esc: prints what the input box shows, then answers it.
-int AnswerInputBox(HWND main, DWORD timeoutMs, const std::string& action, const char* text) {
-  HWND box = WaitForDialog(main, "输入", timeoutMs);
+int AnswerInputBox(const Args& args, Reply& reply) {
+  HWND main = MainWindow(reply);
+  HWND box = main ? WaitForDialog(main, "输入", Number(args[0])) : nullptr;
   if (!box) {
-    std::fprintf(stderr, "no input box\n");
+    reply.Complain("no input box\n");
     return 1;
   }
   HWND field = nullptr;
@@ -170,15 +141,15 @@ int AnswerInputBox(HWND main, DWORD timeoutMs, const std::string& action, const 
     if (kind == "Static") statics += (statics.empty() ? "" : "|") + TextOf(child);
     if (kind == "Button") buttons += (buttons.empty() ? "" : "|") + TextOf(child);
   }
-  std::printf("owner-is-main=%d\n", GetWindow(box, GW_OWNER) == main ? 1 : 0);
-  std::printf("main-enabled=%d\n", IsWindowEnabled(main) ? 1 : 0);
-  std::printf("prompt=%s\n", statics.c_str());
-  std::printf("field=%s\n", field ? TextOf(field).c_str() : "<none>");
-  std::printf("buttons=%s\n", buttons.c_str());
-  std::fflush(stdout);
+  reply.Print("owner-is-main=%d\n", GetWindow(box, GW_OWNER) == main ? 1 : 0);
+  reply.Print("main-enabled=%d\n", IsWindowEnabled(main) ? 1 : 0);
+  reply.Print("prompt=%s\n", statics.c_str());
+  reply.Print("field=%s\n", field ? TextOf(field).c_str() : "<none>");
+  reply.Print("buttons=%s\n", buttons.c_str());
   if (!field) return 1;
+  const std::string& action = args[1];
   if (action == "ok") {
-    if (text) SetText(field, text);
+    if (args.size() > 2) SetText(field, args[2]);
     PressButton(box, IDOK);
   } else if (action == "ok-empty") {
     SetText(field, "");
@@ -193,52 +164,67 @@ int AnswerInputBox(HWND main, DWORD timeoutMs, const std::string& action, const 
   return 0;
 }
 
-// drop <x> <y> <file>... | drop-on <control id> <file>...: files let go over the main window at a
-// point of its client area (or the middle of one of its controls), in the block the Explorer
+// Files let go over the main window at a point of its client area, in the block the Explorer
 // hands over with WM_DROPFILES: DROPFILES, then the UTF-16 paths, each ended by a zero, and a
-// closing zero. Prints the point.
-int DropFiles(HWND main, POINT point, char** files, int count) {
+// closing zero. Answers once the panel has handled the drop, or shows the box it opened.
+int DropFiles(HWND main, POINT point, Args::const_iterator first, Args::const_iterator last, Reply& reply) {
   std::wstring paths;
-  for (int i = 0; i < count; ++i) paths += Widen(files[i]) + L'\0';
+  for (auto file = first; file != last; ++file) paths += probe::Widen(*file) + L'\0';
   paths += L'\0';
-  const SIZE_T size = sizeof(DROPFILES) + paths.size() * sizeof(wchar_t);
-  HGLOBAL block = GlobalAlloc(GHND, size);
-  if (!block) return 1;
-  auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+  std::vector<char> block(sizeof(DROPFILES) + paths.size() * sizeof(wchar_t));
+  auto* header = reinterpret_cast<DROPFILES*>(block.data());
   header->pFiles = sizeof(DROPFILES);
   header->pt = point;
   header->fNC = FALSE;
   header->fWide = TRUE;
-  std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), paths.data(), paths.size() * sizeof(wchar_t));
-  // Wine (8.0) carries no memory along with a WM_DROPFILES posted to another process, so the block
-  // is copied into the panel's process and its address posted: the panel's GlobalLock takes a
+  std::memcpy(block.data() + sizeof(DROPFILES), paths.data(), paths.size() * sizeof(wchar_t));
+  // Wine (8.0) carries no memory along with a WM_DROPFILES handed to another process, so the block
+  // is copied into the panel's process and its address handed over: the panel's GlobalLock takes a
   // plain address as the block itself, and its DragFinish cannot free the copy, which is a page
   // left behind per drop in a process that the test ends.
   DWORD panel = 0;
   GetWindowThreadProcessId(main, &panel);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, panel);
-  void* copy = process ? VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) : nullptr;
-  const bool written = copy && WriteProcessMemory(process, copy, header, size, nullptr);
-  GlobalUnlock(block);
-  GlobalFree(block);
-  if (process) CloseHandle(process);
-  if (!written) {
-    std::fprintf(stderr, "cannot put the drop block into the panel's process\n");
+  win::Handle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, panel));
+  void* copy = process ? VirtualAllocEx(process.Get(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
+                       : nullptr;
+  if (!copy || !WriteProcessMemory(process.Get(), copy, block.data(), block.size(), nullptr)) {
+    reply.Complain("cannot put the drop block into the panel's process\n");
     return 1;
   }
-  if (!PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(copy), 0)) return 1;
-  std::printf("point=%ld,%ld\n", point.x, point.y);
-  return 0;
+  reply.Print("point=%ld,%ld\n", point.x, point.y);
+  return probe::ReportOutcome(probe::SendAndWait(main, WM_DROPFILES, reinterpret_cast<WPARAM>(copy), 0), reply);
 }
 
-// The middle of a control of the main window, in the main window's client area.
-bool MiddleOf(HWND main, int id, POINT* point) {
-  HWND control = GetDlgItem(main, id);
-  RECT rect;
-  if (!control || !GetWindowRect(control, &rect)) return false;
-  *point = POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  return ScreenToClient(main, point) != FALSE;
+// drop <x> <y> <file>...: files let go at a point of the main window's client area.
+int Drop(const Args& args, Reply& reply) {
+  HWND main = MainWindow(reply);
+  if (!main) return 1;
+  const POINT point{probe::SignedNumber(args[0]), probe::SignedNumber(args[1])};
+  return DropFiles(main, point, args.begin() + 2, args.end(), reply);
 }
+
+// drop-on <control id> <file>...: files let go over the middle of one of the main window's controls.
+int DropOn(const Args& args, Reply& reply) {
+  HWND control = probe::ControlOf(kMainClass, int(Number(args[0])), 5000);
+  HWND main = control ? GetParent(control) : nullptr;
+  RECT rect;
+  if (!main || !GetWindowRect(control, &rect)) {
+    reply.Complain("no control %s in the panel\n", args[0].c_str());
+    return 1;
+  }
+  POINT point{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ScreenToClient(main, &point);
+  return DropFiles(main, point, args.begin() + 1, args.end(), reply);
+}
+
+const probe::Verb kSlotVerbs[] = {
+    {"click-slot", 1, ClickSlot, "<slot>"},
+    {"right-press", 1, RightPress, "<slot>"},
+    {"file-dialog", 2, AnswerFileDialog, "<ms> ok [path] | <ms> cancel"},
+    {"input", 2, AnswerInputBox, "<ms> ok [text] | <ms> ok-empty|enter|cancel|esc"},
+    {"drop", 3, Drop, "<x> <y> <file>..."},
+    {"drop-on", 2, DropOn, "<control id> <file>..."},
+};
 
 // Started by the shell as a link scheme's handler: appends "<verb>\t<address>" to the log.
 int RecordLaunch(const char* log, const char* verb, const char* address) {
@@ -249,83 +235,10 @@ int RecordLaunch(const char* log, const char* verb, const char* address) {
   return 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "slots_probe right-press <slot> | click <slot> | click-id <id> | windows | responsive\n"
-               "            file-dialog <ms> ok [path] | file-dialog <ms> cancel\n"
-               "            input <ms> ok [text] | input <ms> ok-empty|enter|cancel|esc | click-text <text>\n"
-               "            drop <x> <y> <file>... | drop-on <control id> <file>...\n"
-               "            record-launch <log> <verb> <address>\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string command = argv[1];
-  if (command == "record-launch") return argc >= 5 ? RecordLaunch(argv[2], argv[3], argv[4]) : Usage();
-
-  HWND main = MainWindow();
-  if (!main) {
-    std::fprintf(stderr, "no panel window\n");
-    return 1;
-  }
-  if ((command == "click-id" || command == "click-text") && argc >= 3) {
-    HWND button = nullptr;
-    if (command == "click-id") {
-      button = GetDlgItem(main, std::atoi(argv[2]));
-    } else {
-      for (HWND child : Descendants(main))
-        if (TextOf(child) == argv[2]) button = child;
-    }
-    if (!button) return 1;
-    PostMessageA(button, BM_CLICK, 0, 0);
-    return 0;
-  }
-  if ((command == "right-press" || command == "click") && argc >= 3) {
-    HWND slot = GetDlgItem(main, kSlotIdBase + std::atoi(argv[2]));
-    if (!slot) return 1;
-    if (command == "click") {
-      PostMessageA(slot, BM_CLICK, 0, 0);
-    } else {
-      // A right-button press and release over the middle of the slot, as the mouse posts them.
-      const LPARAM middle = MAKELPARAM(38, 20);
-      PostMessageA(slot, WM_RBUTTONDOWN, MK_RBUTTON, middle);
-      PostMessageA(slot, WM_RBUTTONUP, 0, middle);
-    }
-    return 0;
-  }
-  if (command == "drop" && argc >= 5) {
-    const POINT point{std::atol(argv[2]), std::atol(argv[3])};
-    return DropFiles(main, point, argv + 4, argc - 4);
-  }
-  if (command == "drop-on" && argc >= 4) {
-    // The window found first may be a panel that is going (it destroys its controls before
-    // itself): look again, with a deadline, for the panel that has the control.
-    POINT point;
-    bool found = MiddleOf(main, std::atoi(argv[2]), &point);
-    for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 5000; Sleep(50)) {
-      if (HWND again = MainWindow()) found = MiddleOf(main = again, std::atoi(argv[2]), &point);
-    }
-    if (!found) {
-      std::fprintf(stderr, "no control %s in the panel\n", argv[2]);
-      return 1;
-    }
-    return DropFiles(main, point, argv + 3, argc - 3);
-  }
-  if (command == "windows") {
-    // The panel's other visible windows, one a line: class, tab, title.
-    for (HWND window : PanelWindows(main)) std::printf("%s\t%s\n", ClassOf(window).c_str(), TextOf(window).c_str());
-    return 0;
-  }
-  if (command == "responsive") {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) ? 0 : 1;
-  }
-  if (command == "file-dialog" && argc >= 4)
-    return AnswerFileDialog(main, std::strtoul(argv[2], nullptr, 10), argv[3], argc >= 5 ? argv[4] : nullptr);
-  if (command == "input" && argc >= 4)
-    return AnswerInputBox(main, std::strtoul(argv[2], nullptr, 10), argv[3], argc >= 5 ? argv[4] : nullptr);
-  return Usage();
+  if (argc >= 2 && std::strcmp(argv[1], "record-launch") == 0)
+    return argc >= 5 ? RecordLaunch(argv[2], argv[3], argv[4]) : 2;
+  return probe::Main(argc, argv, {probe::CommonVerbs(), {kSlotVerbs, sizeof kSlotVerbs / sizeof kSlotVerbs[0]}});
 }

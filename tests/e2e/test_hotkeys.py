@@ -3,14 +3,13 @@ focus play and stop clips (heard in ALSA file sinks), the ids the start-up walk 
 tooltips of stored values good and bad (and one shown by resting the pointer on its button), and
 the capture dialog opened with a right-button release.
 
-Usage: test_hotkeys.py <program folder> <wprobe.exe> <hotkeys_probe.exe> [case ...]
+Usage: test_hotkeys.py <program folder> <hotkeys_probe.exe> [case ...]
 """
 import os
 import shutil
-import subprocess
 import sys
 
-from harness import MAIN_CLASS, Checks, Panel, Probe, wait_until, wine_env
+from harness import MAIN_CLASS, Checks, Panel, Probe, wait_until
 from sound import RATE, Sinks, make_tone_clip, tone_level
 
 EFFECT_ID_BASE = 2000
@@ -50,6 +49,7 @@ class HotkeyPanel(Panel):
         return out.strip()
 
     def hotkey_message(self, id_):
+        """WM_HOTKEY with an id, as the system sends it; returns once the panel has handled it."""
         self.probe.run("message", MAIN_CLASS, WM_HOTKEY, id_, 0)
 
     def tooltips(self):
@@ -63,11 +63,8 @@ class HotkeyPanel(Panel):
     def hover(self, control_id):
         """The text of the tooltip that shows with the real pointer resting on a control, or the probe's
         complaint when none shows."""
-        result = subprocess.run(["wine", self.hprobe.path, "hover", MAIN_CLASS, str(control_id)], env=wine_env(),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if result.returncode != 0:
-            return "hover: " + result.stderr.decode("gbk", "replace").strip()
-        return result.stdout.decode("gbk", "replace").strip()
+        code, out, err = self.hprobe.ask("hover", MAIN_CLASS, control_id)
+        return out.strip() if code == 0 else "hover: " + err.strip()
 
     def stop_id(self):
         return next(c.id for c in self.controls() if c.text == "停止播放")
@@ -93,10 +90,16 @@ class HotkeyPanel(Panel):
         wait_until(heard, timeout, 0.2)
         return found[0]
 
-    def wait_grown(self, frames, timeout=20):
-        """Waits until the sink has taken `frames` more frames, so what is not heard there was not played."""
-        target = self.frames() + frames
-        return wait_until(lambda: self.frames() >= target, timeout, 0.1)
+    def goes_on(self, frequency, seconds=1.0, timeout=20):
+        """Whether the tone, sounding now, goes on unbroken through the next `seconds` of the sink: what
+        was handled before this was asked did not cut it off."""
+        start = self.frames()
+        span = int(RATE * seconds)
+        if not wait_until(lambda: self.frames() >= start + span, timeout):
+            return False
+        samples = self.sinks.left_channel("default", start)[:span]
+        step = RATE // 50
+        return all(tone_level(samples[i:i + step], frequency) >= HEARD for i in range(0, span - step + 1, step))
 
     def last_stretch_has(self, frequency, seconds=0.2):
         size = self.frames()
@@ -106,15 +109,14 @@ class HotkeyPanel(Panel):
     def wait_quiet(self, frequency, timeout=20):
         # What the sink got last no longer holds the tone. The sink need not grow any more: with
         # nothing playing, the output writes silence for a while and then rests.
-        return wait_until(lambda: not self.last_stretch_has(frequency), timeout, 0.2)
+        return wait_until(lambda: not self.last_stretch_has(frequency), timeout)
 
     def dialog(self):
         """(title, (vk, flags), (width, height), exstyle, owner disabled) of the open capture dialog, or None."""
-        result = subprocess.run(["wine", self.hprobe.path, "dialog", "10000"], env=wine_env(), stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=60)
-        if result.returncode != 0:
+        code, out, _ = self.hprobe.ask("hotkey-dialog", 10000)
+        if code != 0:
             return None
-        lines = result.stdout.decode("gbk", "replace").replace("\r\n", "\n").split("\n")
+        lines = out.split("\n")
         vk, flags = (int(v) for v in lines[1].split())
         width, height = (int(v) for v in lines[2].split())
         return lines[0], (vk, flags), (width, height), int(lines[3], 16), lines[4] == "1"
@@ -124,10 +126,17 @@ class HotkeyPanel(Panel):
         return self.dialog()
 
     def dialog_do(self, *action):
-        self.hprobe.run("dialog-do", *action)
+        self.hprobe.run("hotkey-dialog-do", *action)
 
     def dialog_gone(self):
-        return self.hprobe.ok("dialog-gone", 10000)
+        return self.hprobe.ok("gone", "SfxHotkeyDialog", 10000)
+
+    def free_for_others(self, vk, modifiers):
+        """Whether another program can take the combination now (the panel does not hold it)."""
+        taken = self.hprobe.run("hold", vk, modifiers, check=False).strip() == "held"
+        if taken:
+            self.hprobe.run("release", vk)
+        return taken
 
     def refusal(self):
         """The text of the refusal's message box (its button pressed), or None when none shows."""
@@ -165,7 +174,7 @@ def sound_cases(dist, probe, hprobe, checks):
         second = panel.wait_sounding(1000, mark)
         checks.expect(second is not None, "Ctrl+Shift+B plays 激烈掌声.mp3")
         if second is not None:
-            panel.wait_grown(RATE // 2)
+            wait_until(lambda: panel.frames() >= second + RATE // 2, 20)
             after = panel.sinks.left_channel("default", second + RATE // 50)
             step = RATE // 50
             overlap = [i for i in range(0, len(after) - step + 1, step) if tone_level(after[i:i + step], 500) >= HEARD]
@@ -186,36 +195,36 @@ def sound_cases(dist, probe, hprobe, checks):
 def id_cases(dist, probe, hprobe, checks):
     """Ids in control-table order (44, 7, 14, 37 ...): a refused first registration uses up 33001, and of two
     buttons with one combination the first owns it. Which button an id belongs to is heard."""
-    holder = subprocess.Popen(["wine", hprobe.path, "hold", "70", "3", "60000"], env=wine_env(),
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     panel = HotkeyPanel(dist, probe, hprobe,
                         hotkeys="btn44=70,3\nbtn7=71,3\nbtn14=71,3\nbtn37=72,3\nbtn_stop=73,3\n",
                         clips={"搞笑1": 600, "暴笑声": 800, "Readygo": 1200, "搞笑2": 1400})
     try:
-        checks.equal(holder.stdout.readline().decode().strip(), "held", "another program holds Ctrl+Shift+F")
-        panel.start()
-        holder.kill()
-        holder.wait()
+        checks.equal(hprobe.run("hold", 70, CTRL | SHIFT, check=False).strip(), "held",
+                     "another program holds Ctrl+Shift+F")
+        try:
+            panel.start()
+        finally:
+            hprobe.run("release", 70, check=False)
         tips = panel.tooltips()
         # (button, tooltip; None: no tooltip)
         for number, tip in [(44, None), (7, "快捷键:Ctrl + Shift + G"), (14, None), (37, "快捷键:Ctrl + Shift + H")]:
             checks.equal(tips.get(effect(number)), tip, f"tooltip of 按钮_音效{number}")
-        # (id, tone that sounds; None: nothing)
-        cases = [(33001, None, 600), (33002, 800, None), (33003, None, 1200), (33004, 1400, None)]
-        for id_, heard, unheard in cases:
+        # (id, tone that sounds; None: the id belongs to no button, so the clip that sounds goes on,
+        # where a button's clip would have cut it off)
+        cases = [(33002, 800), (33001, None), (33003, None), (33004, 1400)]
+        sounding = None
+        for id_, heard in cases:
             mark = panel.frames()
             panel.hotkey_message(id_)
             if heard:
                 checks.expect(panel.wait_sounding(heard, mark) is not None, f"id {id_} plays its button ({heard} Hz)")
+                sounding = heard
             else:
-                panel.wait_grown(RATE // 2)
-                checks.expect(panel.heard_from(unheard, mark) is None, f"id {id_} belongs to no button")
+                checks.expect(panel.goes_on(sounding), f"id {id_} belongs to no button: {sounding} Hz goes on")
         panel.hotkey_message(33005)
         checks.expect(panel.wait_quiet(1400), "id 33005 is the stop button's")
         checks.equal(panel.hotkey_settings().get("btn44"), "70,3", "a refused value stays stored")
     finally:
-        if holder.poll() is None:
-            holder.kill()
         panel.close()
 
 
@@ -258,7 +267,7 @@ def tooltip_cases(dist, probe, hprobe, checks):
 def dialog_cases(dist, probe, hprobe, checks):
     # Table order 12, 2, 1, 123: ids 33001 to 33004.
     panel = HotkeyPanel(dist, probe, hprobe, hotkeys="btn1=65,3\nbtn2=66,3\nbtn123=67,1\nbtn12=68,1\n",
-                        clips={"群众笑声": 500})
+                        clips={"群众笑声": 500, "激烈掌声": 1000})
     try:
         panel.start()
         stop = panel.stop_id()
@@ -319,13 +328,11 @@ def dialog_cases(dist, probe, hprobe, checks):
         panel.dialog_do("cancel")
         panel.dialog_gone()
         mark = panel.frames()
+        panel.hotkey_message(33002)  # 按钮_音效2's clip, for the released id to cut off if it played
+        checks.expect(panel.wait_sounding(1000, mark) is not None, "id 33002 plays 激烈掌声")
         panel.hotkey_message(33003)
-        panel.wait_grown(RATE // 2)
-        checks.expect(panel.heard_from(500, mark) is None, "the released id plays nothing")
-        mark = panel.frames()
-        panel.press(ord("A"), CTRL | SHIFT)
-        panel.wait_grown(RATE // 2)
-        checks.expect(panel.heard_from(500, mark) is None, "the old keys play nothing")
+        checks.expect(panel.goes_on(1000), "the released id plays nothing: 激烈掌声 goes on")
+        checks.expect(panel.free_for_others(ord("A"), CTRL | SHIFT), "the old keys are let go: another program takes them")
         mark = panel.frames()
         panel.press(ord("1"), ALT)
         checks.expect(panel.wait_sounding(500, mark) is not None, "Alt + 1 plays 群众笑声")
@@ -374,10 +381,11 @@ def dialog_cases(dist, probe, hprobe, checks):
 
 
 def main():
-    dist, probe_path, hprobe_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    probe, hprobe = Probe(probe_path), Probe(hprobe_path)
+    dist, hprobe_path = sys.argv[1], sys.argv[2]
+    # One probe process answers both the common verbs and the hotkeys' own.
+    probe = hprobe = Probe(hprobe_path)
     checks = Checks()
-    only = sys.argv[4:]
+    only = sys.argv[3:]
     for case in (sound_cases, id_cases, tooltip_cases, dialog_cases):
         if not only or case.__name__ in only:
             print("--", case.__name__, flush=True)

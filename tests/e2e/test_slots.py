@@ -2,7 +2,10 @@
 input box answered by slots_probe.exe, files dropped on the panel as the Explorer drops them, what a slot plays heard in an ALSA file sink, and what the
 shell starts for each link seen through handlers registered in the Wine prefix for the run.
 
-Usage: test_slots.py <program folder> <wprobe.exe> <slots_probe.exe> [fresh|every_slot|assignment|drop|bad_input|links ...]
+Usage: test_slots.py <program folder> <slots_probe.exe> [fresh|assignment|drop|bad_input|links ...]
+
+Which file each of the thirty slots plays, and at which volume, is asked of a recording stand-in
+library in the panel's unit test (panel_wiring_test); here one or two slots are heard for real.
 """
 import os
 import re
@@ -11,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-from harness import MAIN_CLASS, Checks, Panel, Probe, slot_number, wait_until, wine_env, xdotool
+from harness import MAIN_CLASS, Checks, Panel, Probe, move_pointer, slot_number, wait_until, wine_env, xdotool
 from sound import RATE, Sinks, make_tone_clip, tone_level
 
 EFFECT_ID_BASE = 2000
@@ -28,9 +31,11 @@ FILE_TYPES = "支持的音效文件(*.mp3;*.wav;*.mid)|所有文件(*.*)"
 INPUT_PROMPT = "请输入自定义音效名称"
 TBM_GETPOS = 0x0400
 CB_GETCURSEL = 0x0147
+TCM_GETCURSEL = 0x130B
 # Places in window coordinates: the strip's sixth item, slot 8 (row 3, column 0 of the custom
 # page, which lies on the tab control at 16, 96), and the middle of the contact picture.
 STRIP_ITEM_1 = (16 + 35, 109)
+STRIP_ITEM_2 = (16 + 73 + 35, 109)
 STRIP_ITEM_6 = (16 + 5 * 73 + 35, 109)
 SLOT_8 = (16 + 8 + 38, 96 + 40 + 3 * 48 + 20)
 PICTURE = (384 + 37, 560 + 11)
@@ -108,26 +113,30 @@ class SlotPanel(Panel):
         return file_view, parse_view(self.sprobe.run("input", DIALOG_MS, *name_answer))
 
     def dialogs_gone(self, timeout=10):
-        return wait_until(lambda: self.sprobe.run("windows").strip() == "", timeout, 0.2)
+        return wait_until(lambda: self.sprobe.run("windows", MAIN_CLASS).strip() == "", timeout)
 
-    def no_message(self, timeout=2):
-        """No window of the panel's besides the main one shows up within the time (what shows is printed)."""
-        shown = []
-
-        def appeared():
-            shown[:] = [self.sprobe.run("windows").strip()]
-            return shown[0] != ""
-
-        if wait_until(appeared, timeout, 0.2):
-            print(f"the panel shows: {shown[0]!r}")
-            return False
-        return True
+    def no_message(self):
+        """No window of the panel's besides the main one is up (what shows is printed). The probe's
+        clicks and drops answer once the panel has handled them, or once it shows what they opened,
+        so a box they caused is up by the time this looks."""
+        shown = self.sprobe.run("windows", MAIN_CLASS).strip()
+        if shown:
+            print(f"the panel shows: {shown!r}")
+        return shown == ""
 
     def click_slot(self, slot):
-        self.sprobe.run("click", slot)
+        return self.sprobe.run("click-slot", slot).strip()
 
     def click_effect(self, number):
-        self.sprobe.run("click-id", EFFECT_ID_BASE + number)
+        self.sprobe.run("click-id", MAIN_CLASS, EFFECT_ID_BASE + number)
+
+    def settle_input(self):
+        """Waits until the panel has taken the real mouse input given so far: a real click on the
+        strip's second item after it, which shows page 2 only once what came before was taken
+        (input is taken in order, and a modal box would take the click instead)."""
+        self.click_screen(*STRIP_ITEM_2)
+        return wait_until(lambda: self.probe.run("child-message", MAIN_CLASS, "SysTabControl32", TCM_GETCURSEL, 0,
+                                                 0).strip() == "1", 10)
 
     # Hearing the sink.
     def frames(self):
@@ -207,23 +216,6 @@ def fresh_cases(dist, probe, sprobe, checks):
         panel.close()
 
 
-def every_slot_cases(dist, probe, sprobe, checks):
-    """All thirty slots load their own name and file, and each click plays the clicked slot's file."""
-    tones = {1: SLOT_HZ, 0: OTHER_HZ}  # odd slots one tone, even slots the other
-    panel = SlotPanel(dist, probe, sprobe, Sinks())
-    try:
-        files = {parity: panel.clip(f"tone{frequency}.mp3", frequency, 10) for parity, frequency in tones.items()}
-        panel.write_settings(SETTLED + "".join(f"name{n}=槽{n}\nfile{n}={files[n % 2]}\n" for n in range(1, 31)))
-        panel.start()
-        checks.equal(panel.captions(), {n: f"槽{n}" for n in range(1, 31)}, "every slot's stored name")
-        for slot in range(1, 31):
-            mark = panel.frames()
-            panel.click_slot(slot)
-            checks.expect(panel.wait_sounding(tones[slot % 2], mark) is not None, f"slot {slot} plays its own file")
-    finally:
-        panel.close()
-
-
 def assignment_cases(dist, probe, sprobe, checks):
     panel = SlotPanel(dist, probe, sprobe, Sinks())
     try:
@@ -273,18 +265,19 @@ def assignment_cases(dist, probe, sprobe, checks):
         checks.expect(panel.dialogs_gone(), "cancelled dialogs closed")
         checks.equal(panel.read_settings(), before, "cancelled: settings unchanged")
         checks.equal(panel.captions().get(8), DEFAULT_NAME, "cancelled: slot 8 unchanged")
-        mark = panel.frames()
+        mark = panel.playing_effect(checks, "cancelled")
         panel.click_slot(8)
-        checks.expect(panel.wait_sounding(OTHER_HZ, mark, timeout=3) is None, "cancelled: slot 8 plays nothing")
+        checks.expect(panel.goes_on(EFFECT_HZ, mark), "cancelled: slot 8 plays nothing, the effect clip goes on")
+        checks.expect(not panel.windows_with(OTHER_HZ, mark), "cancelled: the file not taken is not heard")
 
         # Right-clicking a slot for real: only the open-file dialog opens, never the hotkey dialog.
         panel.click_screen(*STRIP_ITEM_6)
         (left, top, _, _), *_ = panel.window()
-        xdotool("mousemove", "--sync", left + SLOT_8[0], top + SLOT_8[1])
+        move_pointer(left + SLOT_8[0], top + SLOT_8[1])
         xdotool("click", 3)
-        checks.expect(wait_until(lambda: "选择自定义音效" in sprobe.run("windows"), 20),
+        checks.expect(wait_until(lambda: "选择自定义音效" in sprobe.run("windows", MAIN_CLASS), 20),
                       "a real right-click opens the open-file dialog")
-        shown = sprobe.run("windows").strip().splitlines()
+        shown = sprobe.run("windows", MAIN_CLASS).strip().splitlines()
         checks.expect(len(shown) == 1 and shown[0].startswith("#32770\t选择自定义音效"),
                       f"only the open-file dialog opens: {shown}")
         sprobe.run("file-dialog", DIALOG_MS, "cancel")
@@ -392,7 +385,7 @@ def drop_cases(dist, probe, sprobe, checks):
                 before, texts = panel.settings_bytes(), panel.texts()
                 panel.drop(where, clap)
                 checks.expect(panel.no_message(), f"drop on {what}: no input box")
-                checks.expect(sprobe.ok("responsive"), f"drop on {what}: the panel responds")
+                checks.expect(sprobe.ok("responsive", MAIN_CLASS), f"drop on {what}: the panel responds")
                 checks.equal(panel.settings_bytes(), before, f"drop on {what}: settings file unchanged")
                 checks.equal(panel.texts(), texts, f"drop on {what}: window texts unchanged")
 
@@ -410,8 +403,10 @@ def drop_cases(dist, probe, sprobe, checks):
             # goes on answering while it is open, and name7 and file7 are stored as the right-click
             # path stores them, byte for byte.
             panel.drop(SLOT_7, clap, other)
-            checks.expect(wait_until(lambda: "输入" in sprobe.run("windows"), 20), "drop on slot 7: the input box opens")
-            checks.expect(sprobe.ok("responsive"), "drop on slot 7: the panel responds while the input box is open")
+            checks.expect(wait_until(lambda: "输入" in sprobe.run("windows", MAIN_CLASS), 20),
+                          "drop on slot 7: the input box opens")
+            checks.expect(sprobe.ok("responsive", MAIN_CLASS),
+                          "drop on slot 7: the panel responds while the input box is open")
             view = parse_view(sprobe.run("input", DIALOG_MS, "ok", "掌声"))
             checks.equal(view.get("prompt"), INPUT_PROMPT, "drop on slot 7: prompt")
             checks.equal(view.get("field"), "掌声.mp3", "drop on slot 7: the first file's name proposed")
@@ -493,7 +488,7 @@ def bad_input_cases(dist, probe, sprobe, checks):
                 else:
                     checks.expect(panel.wait_quiet(EFFECT_HZ, mark), f"slot {slot} ({path}): the previous clip stopped")
                 checks.expect(panel.no_message(), f"slot {slot}: no message")
-                checks.expect(sprobe.ok("responsive"), f"slot {slot}: the panel responds")
+                checks.expect(sprobe.ok("responsive", MAIN_CLASS), f"slot {slot}: the panel responds")
             checks.equal(panel.read_settings(), before, "bad input: the settings file unchanged")
         finally:
             panel.close()
@@ -572,14 +567,14 @@ def link_cases(dist, probe, sprobe, sprobe_path, checks):
                  ("按钮4 声卡教学", "声卡教学", tutorial)]
         for what, caption, address in cases:
             count = len(handlers.launched())
-            sprobe.run("click-text", caption)
+            sprobe.run("click-text", MAIN_CLASS, caption)
             checks.expect(wait_until(lambda: len(handlers.launched()) > count, 20), f"{what}: the shell starts a handler")
             checks.equal(handlers.launched()[count:], [("open", address)], f"{what}: address")
 
         # The picture acts on the press, before the release.
         count = len(handlers.launched())
         (left, top, _, _), *_ = panel.window()
-        xdotool("mousemove", "--sync", left + PICTURE[0], top + PICTURE[1])
+        move_pointer(left + PICTURE[0], top + PICTURE[1])
         xdotool("mousedown", 1)
         try:
             checks.expect(wait_until(lambda: len(handlers.launched()) > count, 20),
@@ -602,11 +597,12 @@ def link_cases(dist, probe, sprobe, sprobe_path, checks):
         handlers.remove(contact_scheme)
         count = len(handlers.launched())
         mark = panel.frames()
-        xdotool("mousemove", "--sync", left + PICTURE[0], top + PICTURE[1])
+        move_pointer(left + PICTURE[0], top + PICTURE[1])
         xdotool("click", 1)
-        checks.expect(panel.no_message(3), "no handler: the panel shows no message")
+        checks.expect(panel.settle_input(), "no handler: the panel takes the next click (no box in the way)")
+        checks.expect(panel.no_message(), "no handler: the panel shows no message")
         checks.equal(handlers.launched()[count:], [], "no handler: nothing started")
-        checks.expect(sprobe.ok("responsive"), "no handler: the panel responds")
+        checks.expect(sprobe.ok("responsive", MAIN_CLASS), "no handler: the panel responds")
         checks.expect(panel.goes_on(EFFECT_HZ, mark), "no handler: the playing clip goes on")
     finally:
         panel.close()
@@ -614,12 +610,12 @@ def link_cases(dist, probe, sprobe, sprobe_path, checks):
 
 
 def main():
-    dist, wprobe, slots_probe = sys.argv[1:4]
-    only = sys.argv[4:]  # names of case groups, to run just those
-    probe, sprobe = Probe(wprobe), Probe(slots_probe)
+    dist, slots_probe = sys.argv[1:3]
+    only = sys.argv[3:]  # names of case groups, to run just those
+    # One probe process answers both the common verbs and the slots' own.
+    probe = sprobe = Probe(slots_probe)
     checks = Checks()
     groups = {"fresh": lambda: fresh_cases(dist, probe, sprobe, checks),
-              "every_slot": lambda: every_slot_cases(dist, probe, sprobe, checks),
               "assignment": lambda: assignment_cases(dist, probe, sprobe, checks),
               "drop": lambda: drop_cases(dist, probe, sprobe, checks),
               "bad_input": lambda: bad_input_cases(dist, probe, sprobe, checks),

@@ -4,9 +4,8 @@ label, tab stops, caption buttons and Esc.
 Usage: test_window.py <program folder> <wprobe.exe>
 """
 import sys
-import time
 
-from harness import MAIN_CLASS, Checks, Panel, Probe, effect_number, slot_number, wait_until, xdotool
+from harness import MAIN_CLASS, Checks, Panel, Probe, effect_number, move_pointer, slot_number, wait_until, xdotool
 
 WS_TABSTOP = 0x00010000
 WS_THICKFRAME = 0x00040000
@@ -37,6 +36,16 @@ def strip_point(item):
     return 16 + (item - 1) * 73 + 35, 109
 
 
+def current_tab(probe):
+    return int(probe.run("child-message", MAIN_CLASS, "SysTabControl32", TCM_GETCURSEL, 0, 0))
+
+
+def show_page(panel, probe, item):
+    """Clicks a strip item for real and waits until its page is the tab control's."""
+    panel.click_screen(*strip_point(item))
+    return wait_until(lambda: current_tab(probe) == item - 1, 10)
+
+
 def visible_page(panel):
     controls = panel.controls()
     effects = {effect_number(c) for c in controls if c.visible and effect_number(c)}
@@ -57,13 +66,15 @@ def check_placement(panel, probe, checks):
         probe.run("message", MAIN_CLASS, WM_SYSCOMMAND, command, 0)
         (l2, t2, w2, h2), _, _, zoomed, _ = panel.window()
         checks.equal(((l2, t2, w2, h2), zoomed), ((left, top, 472, 610), False), f"after syscommand {command:#x}")
-    # Dragging the bottom-right corner does not resize it either.
-    xdotool("mousemove", "--sync", left + 470, top + 608)
+    # Dragging the bottom-right corner does not resize it either. The panel has taken the drag once
+    # it has taken a click on the strip made after it (input is taken in order).
+    move_pointer(left + 470, top + 608)
     xdotool("mousedown", 1)
-    xdotool("mousemove", "--sync", left + 520, top + 660)
+    move_pointer(left + 520, top + 660)
     xdotool("mouseup", 1)
-    time.sleep(0.3)
+    checks.expect(show_page(panel, probe, 2), "after the corner drag the panel takes the next click")
     checks.equal(panel.window()[0][2:], (472, 610), "size after a corner drag")
+    checks.expect(show_page(panel, probe, 1), "back to page 1")
 
 
 def check_pages(panel, probe, checks):
@@ -75,8 +86,8 @@ def check_pages(panel, probe, checks):
              (2, 1, PAGES[2], set()), (5, 4, PAGES[5], set()), (1, 0, PAGES[1], set())]
     for item, index, expected_effects, expected_slots in cases:
         panel.click_screen(*strip_point(item))
-        current = int(probe.run("child-message", MAIN_CLASS, "SysTabControl32", TCM_GETCURSEL, 0, 0))
-        checks.equal(current, index, f"strip item {item}: tab page")
+        wait_until(lambda: current_tab(probe) == index, 10)
+        checks.equal(current_tab(probe), index, f"strip item {item}: tab page")
         effects, slots, hidden = visible_page(panel)
         checks.equal(sorted(effects), sorted(expected_effects), f"strip item {item}: effect buttons shown")
         checks.equal(sorted(slots), sorted(expected_slots), f"strip item {item}: custom slots shown")
