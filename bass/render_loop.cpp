@@ -9,62 +9,28 @@ namespace bassengine {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The measured lateness fades by this much per period (to half in about six minutes at 10 ms
 // periods), so one bad moment does not keep the queue deep for ever, while a machine that stalls
 // now and then keeps a queue for its stalls. A deeper queue costs little: a stop, and a clip that
 // cuts another off, drop what the device holds (see `silenceWanted`).
 constexpr double kLatenessFade = 0.99998;
 
-class RenderLoop {
+class SystemClock : public RenderClock {
  public:
-  RenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent)
-      : output_(output), device_(device), shape_(shape), bufferEvent_(bufferEvent) {
-    scratch_.resize(size_t(shape.bufferFrames) * shape.channels);
-    // With room for less than three periods, keeping one free would risk running dry.
-    const UINT32 period = shape.periodFrames;
-    periodLimit_ = period && shape.bufferFrames >= 3 * period ? shape.bufferFrames - period : shape.bufferFrames;
-    playSlice_ = std::max<UINT32>(1, period / 4);
-    lateFrames_ = period;  // until measured
-  }
-  void Run();
-
- private:
-  // The period's fill tops the queue up to QueueTarget, which leaves at least a period free, so
-  // a play can be written at once. A play's fill tops it up as far, or adds a short slice beyond
-  // when it is that full already, so a few plays in a row each find room. Nothing is written
-  // when nothing plays: an idle buffer drains.
-  enum class Limit { Period, Play };
-  enum class Filled { Sound, NoRoom, Silence, Failed };
-  Filled Fill(Limit limit);
-  UINT32 QueueTarget() const;
-  void OnPeriod();
-  bool Command(bool run);
-  void OnWake();
-  bool StartDevice(bool evenIfSilent);
-  void StopDevice(bool rest);
-  void After(Filled filled);
-  void Fail();
-
-  OutputThread& output_;
-  RenderDevice& device_;
-  const RenderShape shape_;
-  HANDLE bufferEvent_;
-  std::vector<float> scratch_;
-  UINT32 periodLimit_ = 0;
-  UINT32 playSlice_ = 1;
-  UINT32 ahead_ = 0;  // queued before the last frames written
-  double lateFrames_ = 0;
-  Clock::time_point lastPeriod_;
-  bool measuring_ = false;  // the last wake was a period's, with something playing
-
-  bool running_ = false;  // as the library last asked
-  bool started_ = false;  // the device stream runs
-  bool resting_ = false;  // the last fill found nothing playing
-  bool failed_ = false;
-  Clock::time_point restSince_;
+  Clock::time_point Now() override { return Clock::now(); }
 };
+
+}  // namespace
+
+RenderLoop::RenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, RenderClock& clock)
+    : output_(output), device_(device), shape_(shape), clock_(clock) {
+  scratch_.resize(size_t(shape.bufferFrames) * shape.channels);
+  // With room for less than three periods, keeping one free would risk running dry.
+  const UINT32 period = shape.periodFrames;
+  periodLimit_ = period && shape.bufferFrames >= 3 * period ? shape.bufferFrames - period : shape.bufferFrames;
+  playSlice_ = std::max<UINT32>(1, period / 4);
+  lateFrames_ = period;  // until measured
+}
 
 UINT32 RenderLoop::QueueTarget() const {
   const double wanted = shape_.periodFrames + 1.5 * lateFrames_;
@@ -73,7 +39,7 @@ UINT32 RenderLoop::QueueTarget() const {
 }
 
 RenderLoop::Filled RenderLoop::Fill(Limit limit) {
-  const Clock::time_point asked = Clock::now();
+  const Clock::time_point asked = clock_.Now();
   UINT32 padding = 0;
   if (FAILED(device_.Padding(&padding))) return Filled::Failed;
   // Something played at the last fill, and the device ran dry before this one (or runs dry
@@ -93,7 +59,7 @@ RenderLoop::Filled RenderLoop::Fill(Limit limit) {
   if (shape_.type == SampleType::Int32) FloatToInt32(mix, reinterpret_cast<int32_t*>(data), samples);
   if (FAILED(device_.ReleaseBuffer(frames))) return Filled::Failed;
   ahead_ = padding;
-  if (playing && padding > 0 && std::chrono::duration<double>(Clock::now() - asked).count() * shape_.rate > padding)
+  if (playing && padding > 0 && std::chrono::duration<double>(clock_.Now() - asked).count() * shape_.rate > padding)
     output_.Underrun();
   return Filled::Sound;
 }
@@ -107,7 +73,7 @@ void RenderLoop::After(Filled filled) {
       return;
     case Filled::NoRoom: resting_ = false; return;
     case Filled::Silence:
-      if (!resting_) restSince_ = Clock::now();
+      if (!resting_) restSince_ = clock_.Now();
       resting_ = true;
       return;
   }
@@ -133,7 +99,7 @@ void RenderLoop::StopDevice(bool rest) {
   if (FAILED(rest ? device_.Rest() : device_.Stop())) Fail();
 }
 
-bool RenderLoop::Command(bool run) {
+bool RenderLoop::OnCommand(bool run) {
   if (failed_) return false;
   if (run && !running_) {
     running_ = true;
@@ -147,7 +113,7 @@ bool RenderLoop::Command(bool run) {
 }
 
 void RenderLoop::OnPeriod() {
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = clock_.Now();
   const bool playing = !resting_;
   if (measuring_) {
     const double late = std::chrono::duration<double>(now - lastPeriod_).count() * shape_.rate - shape_.periodFrames;
@@ -175,39 +141,46 @@ void RenderLoop::Fail() {
   output_.Lost();
 }
 
-void RenderLoop::Run() {
+bool RenderLoop::RestDeadline(Clock::time_point* when) const {
+  if (Idle() || !started_ || !resting_) return false;
+  *when = restSince_ + kIdleStop;
+  return true;
+}
+
+void RenderLoop::OnRestDeadline() { StopDevice(true); }
+
+void RenderLoop::Run(HANDLE bufferEvent) {
   for (;;) {
     // A resting output lets its buffer run dry (the device plays silence) until woken, and
     // stops the device after a while; a play wakes a running one too, so it need not wait for
     // the next period. A failed one only answers commands, until it is shut down.
-    HANDLE waits[4] = {output_.shutdown.Get(), output_.command.Get(), output_.wake.Get(), bufferEvent_};
-    const bool active = running_ && !failed_;
-    const DWORD count = !active ? 2 : started_ && !resting_ ? 4 : 3;
+    HANDLE waits[4] = {output_.shutdown.Get(), output_.command.Get(), output_.wake.Get(), bufferEvent};
+    const DWORD count = Idle() ? 2 : WantsPeriods() ? 4 : 3;
     DWORD timeout = INFINITE;
-    if (active && started_ && resting_) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(restSince_ + kIdleStop - Clock::now()).count();
+    Clock::time_point deadline;
+    if (RestDeadline(&deadline)) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_.Now()).count();
       timeout = left > 0 ? DWORD(left) : 0;
     }
     const DWORD r = WaitForMultipleObjects(count, waits, FALSE, timeout);
     if (r == WAIT_OBJECT_0) break;
     if (r == WAIT_OBJECT_0 + 1)
-      output_.Answer(Command(output_.wantRunning));
+      output_.Answer(OnCommand(output_.wantRunning));
     else if (r == WAIT_OBJECT_0 + 2)
       OnWake();
     else if (r == WAIT_OBJECT_0 + 3)
       OnPeriod();
     else if (r == WAIT_TIMEOUT)
-      StopDevice(true);  // idle long enough
+      OnRestDeadline();  // idle long enough
     else
       break;  // a wait failure: nothing sensible to do but end
   }
   if (started_) device_.Stop();
 }
 
-}  // namespace
-
 void RunRenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent) {
-  RenderLoop(output, device, shape, bufferEvent).Run();
+  SystemClock clock;
+  RenderLoop(output, device, shape, clock).Run(bufferEvent);
 }
 
 }  // namespace bassengine

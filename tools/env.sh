@@ -71,10 +71,13 @@ stop_virtual_screen() {
 
 # No window manager runs on the private Xvfb, and Wine waits up to 2 s for one to answer each
 # managed window it hides (every dialog that closes). The test prefix has Wine manage its windows
-# itself, as winecfg's "Allow the window manager to control the windows" unticked does.
+# itself, as winecfg's "Allow the window manager to control the windows" unticked does; only the
+# intro player keeps the window manager's hints (its end-to-end test reads them from the X window).
 unmanaged_windows() {
-  grep -qx '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null && return
+  if grep -qx '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null &&
+     grep -qF 'introplayer.exe\\X11 Driver' "$WINEPREFIX/user.reg"; then return; fi
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\AppDefaults\introplayer.exe\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
   wineserver -w
 }
 

@@ -23,7 +23,8 @@ def wine_env():
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")
     env["LC_ALL"] = "zh_CN.UTF-8"
-    env["WINEDLLOVERRIDES"] = "mscoree=;mshtml=;winemenubuilder.exe=d"  # no host desktop entries
+    # No host desktop entries; a program that crashes ends at once instead of waiting on Wine's debugger.
+    env["WINEDLLOVERRIDES"] = "mscoree=;mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
     return env
 
 

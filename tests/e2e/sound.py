@@ -40,7 +40,7 @@ class Sinks:
         """What Wine needs to use these sinks (merged over the harness's environment)."""
         return {"HOME": self.home, "ALSA_CONFIG_PATH": self.alsa_conf,
                 # Wine's PulseAudio driver off, so it stays on ALSA.
-                "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=d;winepulse.drv=d"}
+                "WINEDLLOVERRIDES": "mscoree=;mshtml=;winemenubuilder.exe=d;winedbg.exe=d;winepulse.drv=d"}
 
     def register_named(self, wine_env):
         """Lists the named sinks as Wine output devices (a registry value of the prefix)."""
