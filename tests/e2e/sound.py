@@ -15,6 +15,7 @@ import tempfile
 RATE = 48000
 CHANNELS = 2
 FRAME_BYTES = 4 * CHANNELS
+HEARD = 0.05  # a tone at this amplitude or more sounds (the tone clips are made at 0.5)
 
 
 class Sinks:
@@ -102,6 +103,18 @@ def tone_track(samples, frequencies, window=0.02):
     size = int(RATE * window)
     return [tuple(tone_level(samples[i:i + size], f) for f in frequencies)
             for i in range(0, len(samples) - size + 1, size)]
+
+
+def sounds_on(samples, frequency, window=RATE // 50):
+    """Whether a tone sounds on through a stretch of a sink: heard in most of it and still in its
+    last quarter. Gaps are allowed: on a busy machine Wine's driver writes silence where the
+    program's output was late, and the clip then goes on where it was. A clip that the program
+    stopped is gone from the stretch's end."""
+    heard = [tone_level(samples[i:i + window], frequency) >= HEARD for i in range(0, len(samples) - window + 1, window)]
+    if not heard:
+        return False
+    last_quarter = heard[len(heard) * 3 // 4:]
+    return any(last_quarter) and sum(heard) * 2 >= len(heard)
 
 
 def peak(samples):

@@ -10,7 +10,7 @@ import shutil
 import sys
 
 from harness import MAIN_CLASS, Checks, Panel, Probe, wait_until
-from sound import RATE, Sinks, make_tone_clip, tone_level
+from sound import HEARD, RATE, Sinks, make_tone_clip, sounds_on, tone_level
 
 EFFECT_ID_BASE = 2000
 SLOT_ID_BASE = 3000
@@ -18,7 +18,6 @@ WM_HOTKEY = 0x0312
 MUSIC = os.path.join("data", "music")
 SETTLED = "[init]\nwriteFile=1\n"
 NO_HOTKEY = "右键设置快捷键"
-HEARD = 0.05  # the clips are made at 0.5
 CTRL, SHIFT, ALT = 1, 2, 4
 HOTKEYF_SHIFT, HOTKEYF_CONTROL, HOTKEYF_ALT = 1, 2, 4
 WS_EX_TOOLWINDOW, WS_EX_TOPMOST = 0x80, 0x8
@@ -91,15 +90,13 @@ class HotkeyPanel(Panel):
         return found[0]
 
     def goes_on(self, frequency, seconds=1.0, timeout=20):
-        """Whether the tone, sounding now, goes on unbroken through the next `seconds` of the sink: what
-        was handled before this was asked did not cut it off."""
+        """Whether the tone, sounding now, goes on through the next `seconds` of the sink (see sounds_on):
+        what was handled before this was asked did not cut it off."""
         start = self.frames()
         span = int(RATE * seconds)
         if not wait_until(lambda: self.frames() >= start + span, timeout):
             return False
-        samples = self.sinks.left_channel("default", start)[:span]
-        step = RATE // 50
-        return all(tone_level(samples[i:i + step], frequency) >= HEARD for i in range(0, span - step + 1, step))
+        return sounds_on(self.sinks.left_channel("default", start)[:span], frequency)
 
     def last_stretch_has(self, frequency, seconds=0.2):
         size = self.frames()

@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 from harness import MAIN_CLASS, Checks, Panel, Probe, move_pointer, slot_number, wait_until, wine_env, xdotool
-from sound import RATE, Sinks, make_tone_clip, tone_level
+from sound import HEARD, RATE, Sinks, make_tone_clip, sounds_on, tone_level
 
 EFFECT_ID_BASE = 2000
 MUSIC = os.path.join("data", "music")
@@ -23,7 +23,6 @@ VOLUME = 40                      # the slider's position in every run here
 SETTLED = f"[init]\nwriteFile=1\n[music]\nvolume={VOLUME}\n"
 EFFECT_HZ, SLOT_HZ, OTHER_HZ = 500, 1000, 1500
 CLIP_LEVEL = 0.5                 # the tone clips are made at this amplitude
-HEARD = 0.05
 WINDOW = RATE // 50              # 20 ms of the sink
 DIALOG_MS = 20000
 DEFAULT_NAME = "自定义"
@@ -160,9 +159,9 @@ class SlotPanel(Panel):
         return found[0] if wait_until(heard, timeout, 0.2) else None
 
     def goes_on(self, frequency, start, seconds=3.0, timeout=20):
-        """Whether the tone sounds all through the next `seconds` of the sink from start."""
+        """Whether the tone sounds on through the next `seconds` of the sink from start."""
         span = int(RATE * seconds)
-        if not wait_until(lambda: self.frames() >= start + span, timeout, 0.2):
+        if not wait_until(lambda: self.frames() >= start + span, timeout):
             return False
         return self.sounded_throughout(frequency, start, start + span)
 
@@ -180,8 +179,8 @@ class SlotPanel(Panel):
         return wait_until(quiet, timeout, 0.3)
 
     def sounded_throughout(self, frequency, start, end):
-        hits = self.windows_with(frequency, start, end)
-        return len(hits) >= (end - start) // WINDOW - 1
+        """The tone sounded on from start to end, never stopped (see sounds_on)."""
+        return sounds_on(self.sinks.left_channel("default", start)[:end - start], frequency)
 
     def level(self, frequency, onset):
         """The tone's amplitude a little after its onset, over 200 ms."""

@@ -7,7 +7,7 @@ import os
 import sys
 
 from harness import MAIN_CLASS, Checks, Panel, Probe, wait_until, wine_env
-from sound import Sinks, make_tone_clip, peak, tone_level, RATE
+from sound import HEARD, RATE, Sinks, make_tone_clip, peak, tone_level
 
 EFFECT_ID_BASE = 2000
 MUSIC = os.path.join("data", "music")
@@ -18,7 +18,6 @@ SETTLED = "[init]\nwriteFile=1\n"
 
 # Tones the clips are made of, told apart in the sink.
 LONG_HZ, SHORT_HZ, THIRD_HZ = 500, 1000, 1500
-HEARD = 0.05  # a tone at this amplitude or more is sounding (the clips are made at 0.5)
 
 
 class SoundPanel(Panel):
@@ -235,10 +234,10 @@ def device_cases(dist, probe, checks):
     names = ["speakers", "vcable"]
     sinks = Sinks(named=names)
     sinks.register_named(wine_env())
-    # (case, stored passage, expected selected entry), with three devices listed (four entries).
-    stored_cases = [("missing", None, 1), ("2", "2", 2), ("3", "3", 3), ("4 (= entries)", "4", 3), ("7", "7", 1),
-                    ("0", "0", 1), ("negative", "-2", 1), ("letters", "abc", 1), ("full-width 2", "２", 2),
-                    ("thousands of digits", "9" * 5000, 1)]
+    # (case, stored passage, expected selected entry), with three devices listed (four entries). Which
+    # entry a number selects, out of range and negative numbers included, is the unit test's
+    # (OutputRules); here the number read from the settings file at start selects it.
+    stored_cases = [("missing", None, 1), ("3", "3", 3), ("full-width 2", "２", 2), ("thousands of digits", "9" * 5000, 1)]
     for case, stored, expected in stored_cases:
         settings = SETTLED + (f"[music]\npassage={stored}\n" if stored is not None else "")
         panel = SoundPanel(dist, probe, sinks, settings=settings)
