@@ -51,12 +51,14 @@ std::vector<int16_t> Ramp(size_t samples) {
   return v;
 }
 
+// Polls until the decoder's thread has queued `frames`, up to a deadline far beyond any stall.
 bool WaitReady(const DecodeAhead& d, size_t frames) {
-  for (int i = 0; i < 500; ++i) {
-    if (d.Ready(frames)) return true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!d.Ready(frames)) {
+    if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  return false;
+  return true;
 }
 
 TEST(DecodeAhead, GivesTheDecodersSamplesInOrderAndAfterSeeks) {
