@@ -95,8 +95,8 @@ TEST_F(PanelWiring, EverySlotShowsItsStoredNameAndPlaysItsOwnFileAtTheSliderVolu
 TEST_F(PanelWiring, EffectButtonsOnEveryPagePlayTheirCaptionsClip) {
   const auto& catalogue = layout::EffectCatalogue();
   // The first and last button of the catalogue, and one a page between them.
-  for (size_t i : {size_t(0), catalogue.size() / 4, catalogue.size() / 2, catalogue.size() * 3 / 4,
-                   catalogue.size() - 1}) {
+  for (size_t i :
+       {size_t(0), catalogue.size() / 4, catalogue.size() / 2, catalogue.size() * 3 / 4, catalogue.size() - 1}) {
     const std::string name = "按钮_音效" + std::to_string(catalogue[i].number);
     HWND button = Control(name);
     ASSERT_NE(button, nullptr) << name;
