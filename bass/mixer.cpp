@@ -33,11 +33,17 @@ void MapChannels(const float* in, unsigned inChannels, float* out, unsigned outC
       dst[0] = sum / inChannels;
       continue;
     }
-    for (unsigned c = 0; c < outChannels; ++c) {
-      if (inChannels == 1)
-        dst[c] = src[0];
-      else
-        dst[c] = c < inChannels && c < 2 ? src[c] : 0.0f;
+    // Front left and right only: the centre, LFE and surround speakers of a multichannel output stay
+    // silent, as a stereo source sounds on them in the system's own shared mode.
+    for (unsigned c = 0; c < outChannels; ++c) dst[c] = 0.0f;
+    if (inChannels == 1) {
+      // Mono on a stereo output keeps its level in both channels; on more speakers it goes to the
+      // front pair at equal power (-3 dB each).
+      const float level = outChannels == 2 ? src[0] : src[0] * kEqualPowerGain;
+      dst[0] = dst[1] = level;
+    } else {
+      dst[0] = src[0];
+      dst[1] = src[1];
     }
   }
 }

@@ -15,8 +15,12 @@ void MixAdd(float* dst, const float* src, size_t samples, float gain);
 void SoftLimit(float* buffer, size_t samples);
 float SoftLimitSample(float x);
 
-// Spreads `frames` frames of `inChannels` into `outChannels`: mono goes to every
-// output channel, stereo to the first two (a mono output gets their mean).
+// Each of two speakers at -3 dB: the power of one.
+constexpr float kEqualPowerGain = 0.70710678f;
+
+// Spreads `frames` frames of `inChannels` into `outChannels`: stereo (or the first two of more)
+// goes to front left and right, mono to both of them (at -3 dB each on more than two speakers),
+// and every other output channel stays silent; a mono output gets the mean.
 void MapChannels(const float* in, unsigned inChannels, float* out, unsigned outChannels, size_t frames);
 
 void Int16ToFloat(const int16_t* in, float* out, size_t samples);

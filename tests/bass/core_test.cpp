@@ -121,8 +121,14 @@ TEST(Mixer, MapChannels) {
       {1, 2, {0.5f, -1}, {0.5f, 0.5f, -1, -1}},
       {2, 2, {0.1f, 0.2f}, {0.1f, 0.2f}},
       {2, 1, {0.2f, 0.4f}, {0.3f}},
-      {1, 4, {0.25f}, {0.25f, 0.25f, 0.25f, 0.25f}},
+      {1, 4, {0.25f}, {0.25f * kEqualPowerGain, 0.25f * kEqualPowerGain, 0, 0}},
+      {1,
+       6,
+       {0.5f, 1},
+       {0.5f * kEqualPowerGain, 0.5f * kEqualPowerGain, 0, 0, 0, 0, kEqualPowerGain, kEqualPowerGain, 0, 0, 0, 0}},
       {2, 6, {0.1f, 0.2f}, {0.1f, 0.2f, 0, 0, 0, 0}},
+      {6, 6, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, {0.1f, 0.2f, 0, 0, 0, 0}},
+      {6, 2, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, {0.1f, 0.2f}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
