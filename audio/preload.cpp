@@ -7,39 +7,27 @@
 
 #include <memory>
 
+#include "win_com.h"
+#include "win_handles.h"
+
 namespace audio {
 
 namespace {
 
-template <typename Interface>
-struct Released {
-  void operator()(Interface* pointer) const { pointer->Release(); }
-};
-template <typename Interface>
-using Owned = std::unique_ptr<Interface, Released<Interface>>;
-
 // Opens the default output far enough for the system to load its audio driver, then lets go.
 void LoadAudioDriver() {
-  if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return;
-  {
-    IMMDeviceEnumerator* enumeratorPointer = nullptr;
-    if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                   reinterpret_cast<void**>(&enumeratorPointer)))) {
-      Owned<IMMDeviceEnumerator> enumerator(enumeratorPointer);
-      IMMDevice* devicePointer = nullptr;
-      if (SUCCEEDED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &devicePointer))) {
-        Owned<IMMDevice> device(devicePointer);
-        IAudioClient* clientPointer = nullptr;
-        if (SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
-                                       reinterpret_cast<void**>(&clientPointer)))) {
-          Owned<IAudioClient> client(clientPointer);
-          WAVEFORMATEX* format = nullptr;
-          if (SUCCEEDED(client->GetMixFormat(&format))) CoTaskMemFree(format);
-        }
-      }
-    }
+  const win::ComScope com;
+  if (!com.Ok()) return;
+  win::ComPtr<IMMDeviceEnumerator> enumerator;
+  win::ComPtr<IMMDevice> device;
+  win::ComPtr<IAudioClient> client;
+  win::CoTaskMem<WAVEFORMATEX> format;
+  if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                 enumerator.PutVoid())) &&
+      SUCCEEDED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.Put())) &&
+      SUCCEEDED(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.PutVoid()))) {
+    client->GetMixFormat(format.Put());
   }
-  CoUninitialize();
 }
 
 DWORD WINAPI PrepareAudio(void* parameter) {
@@ -56,13 +44,10 @@ DWORD WINAPI PrepareAudio(void* parameter) {
 }  // namespace
 
 void PrepareAudioInBackground(const std::string& exeFolder) {
-  auto* folder = new std::string(exeFolder);
-  HANDLE thread = CreateThread(nullptr, 0, PrepareAudio, folder, 0, nullptr);
-  if (thread) {
-    CloseHandle(thread);
-  } else {
-    delete folder;
-  }
+  auto folder = std::make_unique<std::string>(exeFolder);
+  // The thread owns the text from here; nobody waits for it.
+  const win::Handle thread(CreateThread(nullptr, 0, PrepareAudio, folder.get(), 0, nullptr));
+  if (thread) folder.release();
 }
 
 }  // namespace audio

@@ -1,29 +1,25 @@
 #include "slot_drop.h"
 
 #include "slot_text.h"
+#include "win_handles.h"
 
 namespace custom {
 
 namespace {
 
-// Releases a drop's block when the reading is done, on every path.
-class DropOwner {
- public:
-  explicit DropOwner(HDROP drop) : drop_(drop) {}
-  ~DropOwner() {
-    if (drop_) DragFinish(drop_);
-  }
-  DropOwner(const DropOwner&) = delete;
-  DropOwner& operator=(const DropOwner&) = delete;
-
- private:
-  HDROP drop_;
+struct DropTraits {
+  using Value = HDROP;
+  static HDROP None() { return nullptr; }
+  static bool Valid(HDROP h) { return h != nullptr; }
+  static void Free(HDROP h) { DragFinish(h); }
 };
+// A drop's block, released when the reading is done, on every path.
+using DropBlock = win::Owner<DropTraits>;
 
 }  // namespace
 
 Drop TakeDrop(HDROP handle) {
-  DropOwner owner(handle);
+  const DropBlock owner(handle);
   Drop drop;
   if (!handle) return drop;
   drop.fileCount = DragQueryFileA(handle, 0xFFFFFFFF, nullptr, 0);

@@ -41,28 +41,27 @@ class Canvas {
   Canvas(HDC compatible, int width, int height)
       : width_(width),
         height_(height),
-        dc_(CreateCompatibleDC(compatible)),
+        dc_(compatible),
         bitmap_(CreateCompatibleBitmap(compatible, width > 0 ? width : 1, height > 0 ? height : 1)),
-        previous_(SelectObject(dc_, bitmap_.Get())) {}
-  ~Canvas() {
-    SelectObject(dc_, previous_);
-    DeleteDC(dc_);
-  }
+        selection_(dc_.Get(), bitmap_.Get()) {}
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  HDC Dc() const { return dc_; }
+  HDC Dc() const { return dc_.Get(); }
   HBITMAP Bitmap() const { return bitmap_.Get(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void CopyTo(HDC target, int x = 0, int y = 0) const { BitBlt(target, x, y, width_, height_, dc_, 0, 0, SRCCOPY); }
+  void CopyTo(HDC target, int x = 0, int y = 0) const {
+    BitBlt(target, x, y, width_, height_, dc_.Get(), 0, 0, SRCCOPY);
+  }
 
  private:
+  // Declared in the order they are made; the bitmap is put out of the DC before either goes.
   int width_;
   int height_;
-  HDC dc_;
+  win::MemoryDc dc_;
   skin::Bitmap bitmap_;
-  HGDIOBJ previous_;
+  win::Selection selection_;
 };
 
 // Blends a solid colour over a rectangle of a DC at the given opacity (0..255).

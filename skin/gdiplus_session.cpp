@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "win_com.h"
+#include "win_handles.h"
+
 namespace skin {
 
 GdiplusEntryPoints GdiplusEntryPoints::System() {
@@ -28,24 +31,18 @@ void GdiplusSession::Stop() {
 
 namespace {
 
-struct StreamRelease {
-  void operator()(IStream* stream) const { stream->Release(); }
-};
-
 // A stream over a private copy of the bytes; the stream frees the copy.
-std::unique_ptr<IStream, StreamRelease> StreamOver(const void* bytes, size_t size) {
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!memory) return nullptr;
-  if (void* target = GlobalLock(memory)) {
-    CopyMemory(target, bytes, size);
-    GlobalUnlock(memory);
-  }
-  IStream* stream = nullptr;
-  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
-    GlobalFree(memory);
-    return nullptr;
-  }
-  return std::unique_ptr<IStream, StreamRelease>(stream);
+win::ComPtr<IStream> StreamOver(const void* bytes, size_t size) {
+  win::GlobalBlock memory(GlobalAlloc(GMEM_MOVEABLE, size));
+  if (!memory) return {};
+  void* target = GlobalLock(memory.Get());
+  if (!target) return {};
+  CopyMemory(target, bytes, size);
+  GlobalUnlock(memory.Get());
+  win::ComPtr<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(memory.Get(), TRUE, stream.Put()))) return {};
+  memory.Release();  // the stream frees it now
+  return stream;
 }
 
 }  // namespace
@@ -54,7 +51,7 @@ Bitmap DecodePicture(const void* bytes, size_t size) {
   if (!bytes || size == 0) return Bitmap();
   auto stream = StreamOver(bytes, size);
   if (!stream) return Bitmap();
-  Gdiplus::Bitmap picture(stream.get());
+  Gdiplus::Bitmap picture(stream.Get());
   if (picture.GetLastStatus() != Gdiplus::Ok) return Bitmap();
   HBITMAP bitmap = nullptr;
   if (picture.GetHBITMAP(Gdiplus::Color(255, 0, 0, 0), &bitmap) != Gdiplus::Ok) return Bitmap();
