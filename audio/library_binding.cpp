@@ -14,12 +14,10 @@ LibraryBinding::LibraryBinding(std::string fileName, std::string libraryFolder, 
       libraryFolder_(NormaliseLibraryFolder(libraryFolder)),
       exeFolder_(std::move(exeFolder)) {}
 
-LibraryBinding::~LibraryBinding() {
-  if (module_) FreeLibrary(module_);
-}
+LibraryBinding::~LibraryBinding() = default;
 
 HMODULE LibraryBinding::Module() {
-  if (tried_) return module_;
+  if (tried_) return module_.Get();
   tried_ = true;
   std::string places[3];
   if (!libraryFolder_.empty()) places[0] = libraryFolder_ + fileName_;
@@ -29,13 +27,13 @@ HMODULE LibraryBinding::Module() {
     if (place.empty()) continue;
     // LOAD_WITH_ALTERED_SEARCH_PATH lets a library found by full path load its own neighbours.
     const DWORD flags = place == fileName_ ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH;
-    module_ = LoadLibraryExA(place.c_str(), nullptr, flags);
+    module_.Reset(LoadLibraryExA(place.c_str(), nullptr, flags));
     if (module_) {
       loadedFrom_ = place;
       break;
     }
   }
-  return module_;
+  return module_.Get();
 }
 
 FARPROC LibraryBinding::Find(const char* function) {

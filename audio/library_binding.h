@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "win_handles.h"
+
 namespace audio {
 
 // The library folder text always ends with "\" unless it is empty (an empty text clears it).
@@ -30,7 +32,7 @@ class LibraryBinding {
   std::string fileName_;
   std::string libraryFolder_;
   std::string exeFolder_;
-  HMODULE module_ = nullptr;
+  win::Module module_;
   bool tried_ = false;
   std::string loadedFrom_;
 };

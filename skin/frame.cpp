@@ -132,10 +132,6 @@ Frame::~Frame() {
   if (window_) {
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
-  if (backdropDc_) {
-    SelectObject(backdropDc_, backdropPrevious_);
-    DeleteDC(backdropDc_);
-  }
 }
 
 Frame* Frame::Of(HWND window) {
@@ -236,19 +232,16 @@ void Frame::EnsureBackdrop() const {
   RECT client{};
   GetClientRect(window_, &client);
   WindowDc screen(window_);
-  if (!backdropDc_) {
-    backdropDc_ = CreateCompatibleDC(screen.Get());
-  } else {
-    SelectObject(backdropDc_, backdropPrevious_);
-  }
+  if (!backdropDc_) backdropDc_ = MemoryDc(screen.Get());
+  backdropSelection_.reset();  // the old bitmap out of the DC before it goes
   // Pixels of our own, so the band and the panels are tinted in place (TintRect) rather than by
   // a stretched one-pixel blend per area, which took half of building the backdrop.
   const int width = std::max<LONG>(client.right, 1);
   const int height = std::max<LONG>(client.bottom, 1);
   void* bits = nullptr;
   backdrop_ = TopDownBitmap(width, height, &bits);
-  backdropPrevious_ = SelectObject(backdropDc_, backdrop_.Get());
-  HDC dc = backdropDc_;
+  backdropSelection_ = std::make_unique<Selection>(backdropDc_.Get(), backdrop_.Get());
+  HDC dc = backdropDc_.Get();
 
   Brush base(CreateSolidBrush(kBaseColour));
   FillRect(dc, &client, base.Get());
@@ -319,7 +312,7 @@ void Frame::PaintBackdropUnder(HWND child, HDC dc) const {
   MapWindowPoints(child, window_, &origin, 1);
   RECT client{};
   GetClientRect(child, &client);
-  BitBlt(dc, 0, 0, client.right, client.bottom, backdropDc_, origin.x, origin.y, SRCCOPY);
+  BitBlt(dc, 0, 0, client.right, client.bottom, backdropDc_.Get(), origin.x, origin.y, SRCCOPY);
 }
 
 std::vector<Frame::CaptionButtonPlace> Frame::CaptionButtons() const {
@@ -386,10 +379,10 @@ void Frame::OnPaint() {
   RECT client{};
   GetClientRect(window_, &client);
   // Below the caption bar the window shows the backdrop as it is; only the bar is composed.
-  BitBlt(paint.Get(), 0, captionHeight_, client.right, client.bottom - captionHeight_, backdropDc_, 0, captionHeight_,
-         SRCCOPY);
+  BitBlt(paint.Get(), 0, captionHeight_, client.right, client.bottom - captionHeight_, backdropDc_.Get(), 0,
+         captionHeight_, SRCCOPY);
   Canvas canvas(paint.Get(), client.right, captionHeight_);
-  BitBlt(canvas.Dc(), 0, 0, client.right, captionHeight_, backdropDc_, 0, 0, SRCCOPY);
+  BitBlt(canvas.Dc(), 0, 0, client.right, captionHeight_, backdropDc_.Get(), 0, 0, SRCCOPY);
   DrawCaption(canvas.Dc());
   canvas.CopyTo(paint.Get());
 }

@@ -119,9 +119,9 @@ class Frame {
   // The backdrop: picture, caption band and panels at client size, and a pattern brush of it for
   // controls that fill their background with the brush their parent gives them. Built on first use.
   mutable bool backdropStale_ = true;
-  mutable HDC backdropDc_ = nullptr;
+  mutable MemoryDc backdropDc_;
   mutable Bitmap backdrop_;
-  mutable HGDIOBJ backdropPrevious_ = nullptr;
+  mutable std::unique_ptr<Selection> backdropSelection_;  // of backdrop_ into backdropDc_, gone before either
   mutable Brush backdropBrush_;
   std::unique_ptr<Canvas> buttonCanvas_;
   CaptionButton hotButton_ = CaptionButton::None;

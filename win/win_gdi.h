@@ -32,6 +32,7 @@ struct MemoryDcTraits {
 // A DC from CreateCompatibleDC, deleted with DeleteDC.
 class MemoryDc : public Owner<MemoryDcTraits> {
  public:
+  MemoryDc() = default;  // none yet
   explicit MemoryDc(HDC compatible) : Owner(CreateCompatibleDC(compatible)) {}
 };
 
