@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "caller_memory.h"
 #include "decode_ahead.h"
 #include "devices.h"
 #include "engine.h"
@@ -221,7 +222,7 @@ BOOL BASSAPI BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) {
   static const char kNoSound[] = "No sound";
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.lifecycle);
-  if (!info) return Report(Err::IllegalParam);
+  if (!CallerCanWrite(info)) return Report(Err::IllegalParam);
   // The list is read again only while nothing is open, so names handed out stay valid.
   if (!lib.device || !lib.devicesListed) RefreshDevices(lib);
   DWORD initFlag = lib.device && lib.deviceNumber == int(device) ? BASS_DEVICE_INIT : 0;
@@ -261,8 +262,13 @@ HSTREAM BASSAPI BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, 
   std::unique_ptr<bassdec::ByteSource> source;
   if (mem) {
     if (length == 0 || offset >= length) return Report(Err::IllegalParam), 0;
+    if (!CallerMemory(static_cast<const char*>(file) + offset, length - offset, false))
+      return Report(Err::IllegalParam), 0;
     source = bassdec::MemorySource(static_cast<const char*>(file) + offset, length - offset);
   } else {
+    const bool named = (flags & BASS_UNICODE) ? CallerText(static_cast<const wchar_t*>(file))
+                                              : CallerText(static_cast<const char*>(file));
+    if (!named) return Report(Err::IllegalParam), 0;
     source = bassdec::OpenFileSource(file, (flags & BASS_UNICODE) != 0, offset, length);
   }
   if (!source) return Report(Err::FileOpen), 0;
@@ -273,7 +279,7 @@ HSTREAM BASSAPI BASS_StreamCreateURL(const char* url, DWORD offset, DWORD flags,
   Library& lib = Lib();
   uint64_t epoch = lib.engine.Epoch();
   if (!lib.engine.IsOpen()) return Report(Err::Init), 0;
-  if (!url) return Report(Err::IllegalParam), 0;
+  if (!CallerText(url)) return Report(Err::IllegalParam), 0;
   const Clock::time_point deadline = Clock::now() + kUrlOpenTimeout;
   Err error = Err::Ok;
   std::unique_ptr<DownloadSource> source = OpenUrlSource(url, offset, proc, user, deadline, &error);
@@ -361,13 +367,14 @@ const char* BASSAPI BASS_ChannelGetTags(DWORD handle, DWORD tags) {
 DWORD BASSAPI BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   DWORD written = DWORD(-1);
   OnStream(handle, [&](Stream& s) {
-    if (!buffer) return Err::IllegalParam;
     if (length == BASS_DATA_FFT256) {
+      if (!CallerMemory(buffer, kFftBins * sizeof(float), true)) return Err::IllegalParam;
       s.Spectrum(static_cast<float*>(buffer));
       written = kFftBins * sizeof(float);
       return Err::Ok;
     }
     if (length & 0xF0000000) return Err::IllegalType;
+    if (!CallerMemory(buffer, length, true)) return Err::IllegalParam;
     if (!s.DecodeOnly()) return Err::NotAvailable;
     size_t frames = length / s.Shape().BytesPerFrame();
     written = DWORD(s.Decode(static_cast<int16_t*>(buffer), frames) * s.Shape().BytesPerFrame());
@@ -388,7 +395,7 @@ BOOL BASSAPI BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {
 BOOL BASSAPI BASS_ChannelGetAttribute(DWORD handle, DWORD attrib, float* value) {
   return OnStream(handle, [&](Stream& s) {
            if (attrib != BASS_ATTRIB_VOL) return Err::IllegalType;
-           if (!value) return Err::IllegalParam;
+           if (!CallerCanWrite(value)) return Err::IllegalParam;
            *value = s.volume;
            return Err::Ok;
          }) == Err::Ok;
@@ -418,7 +425,7 @@ BOOL BASSAPI SFXBASS_GetOutputInfo(SFXBASS_OUTPUTINFO* info) {
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.lifecycle);
   if (!lib.device) return Report(Err::Init);
-  if (!info) return Report(Err::IllegalParam);
+  if (!CallerCanWrite(info)) return Report(Err::IllegalParam);
   *info = SFXBASS_OUTPUTINFO{};
   std::strncpy(info->backend, lib.backend->name, sizeof info->backend - 1);
   info->rate = lib.format.rate;

@@ -93,6 +93,10 @@ TEST(Position, BytesAndSeconds) {
   PcmShape s{44100, 2};
   EXPECT_EQ(SecondsToBytes(s, -0.5), -1);
   EXPECT_EQ(SecondsToBytes(s, NAN), -1);
+  EXPECT_EQ(SecondsToBytes(s, INFINITY), -1);
+  EXPECT_EQ(SecondsToBytes(s, 1e300), -1);  // beyond any byte count, not a wrapped one
+  EXPECT_EQ(SecondsToBytes(s, 1e15), -1);
+  EXPECT_EQ(SecondsToBytes(s, 3600.0 * 24 * 365 * 1000), int64_t(44100) * 3600 * 24 * 365 * 1000 * 4);
   EXPECT_EQ(SecondsToBytes(s, 1.0 / 44100 * 3), 12);  // no rounding down to frame 2
   EXPECT_EQ(OutputToSourceFrames(48000, 44100, 48000), 44100u);
 }
