@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "win_handles.h"
+
 namespace bassengine {
 
 namespace {
@@ -18,21 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kChunk = 16 * 1024;
 
-class InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET h = nullptr) : h_(h) {}
-  ~InternetHandle() { Reset(); }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  HINTERNET Get() const { return h_; }
-  void Reset(HINTERNET h = nullptr) {
-    if (h_) InternetCloseHandle(h_);
-    h_ = h;
-  }
-
- private:
-  HINTERNET h_;
+struct InternetHandleTraits {
+  using Value = HINTERNET;
+  static HINTERNET None() { return nullptr; }
+  static bool Valid(HINTERNET h) { return h != nullptr; }
+  static void Free(HINTERNET h) { InternetCloseHandle(h); }
 };
+// A WinINet session or request, closed with InternetCloseHandle.
+using InternetHandle = win::Owner<InternetHandleTraits>;
 
 // What a download shares with its network thread. That thread may outlive the stream: a WinINet
 // call waiting on a silent server cannot be cut short (under Wine neither the timeouts set below
@@ -137,16 +132,15 @@ const char kModuleAnchor = 0;
 
 bool StartTransfer(std::shared_ptr<Transfer> transfer) {
   // The thread may still wait on a server after the program has let go of the library.
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&kModuleAnchor), &module);
-  auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(transfer), module});
-  HANDLE thread = CreateThread(nullptr, 0, TransferThread, start.get(), 0, nullptr);
-  if (!thread) {
-    if (module) FreeLibrary(module);
-    return false;
-  }
-  start.release();  // the thread's now
-  CloseHandle(thread);
+  HMODULE pinned = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&kModuleAnchor), &pinned);
+  win::Module module(pinned);
+  auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(transfer), module.Get()});
+  win::Handle thread(CreateThread(nullptr, 0, TransferThread, start.get(), 0, nullptr));
+  if (!thread) return false;
+  // The thread's now, and it lets go of the module as it ends.
+  start.release();
+  module.Release();
   return true;
 }
 
