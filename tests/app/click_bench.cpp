@@ -23,6 +23,7 @@
 #include "main_window.h"
 #include "playback.h"
 #include "process_objects.h"
+#include "wasapi_reference.h"
 
 namespace {
 
@@ -152,12 +153,25 @@ void PrintResources(const char* when) {
 // time from the mouse-up to its BN_CLICKED is what the window system itself takes.
 double bareClicked = -1;
 
+// The plain player the bare window's button plays, when there is one.
+bench::WasapiReferencePlayer* referencePlayer = nullptr;
+
 LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) bareClicked = Now();
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    bareClicked = Now();
+    if (referencePlayer) referencePlayer->Play();
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-std::vector<double> TimeBareClicks(HINSTANCE instance, app::MainWindow& pump, int clicks) {
+// Mouse-up -> BN_CLICKED of a bare window's plain button, and (with a reference player) mouse-up ->
+// the player's first frames of its burst in the device buffer.
+struct BareClicks {
+  std::vector<double> clicked, played;
+  std::vector<double> ahead;  // the player's sound queued before the burst's first frames
+};
+
+BareClicks TimeBareClicks(HINSTANCE instance, app::MainWindow& pump, int clicks) {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = BareWindowProc;
   windowClass.hInstance = instance;
@@ -168,7 +182,7 @@ std::vector<double> TimeBareClicks(HINSTANCE instance, app::MainWindow& pump, in
   HWND button = CreateWindowExA(0, "Button", "x", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 64, 32, bare, nullptr,
                                 instance, nullptr);
   Pump(pump, 200);
-  std::vector<double> times;
+  BareClicks times;
   for (int i = 0; i < clicks; ++i) {
     const POINT at = CentreOf(button);
     SetCursorPos(at.x, at.y);
@@ -180,7 +194,14 @@ std::vector<double> TimeBareClicks(HINSTANCE instance, app::MainWindow& pump, in
     for (const double end = up + 2000; Now() < end && bareClicked < 0;) {
       if (!PumpOnce(pump)) MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
     }
-    if (bareClicked >= 0) times.push_back(bareClicked - up);
+    if (bareClicked >= 0) times.clicked.push_back(bareClicked - up);
+    if (bareClicked >= 0 && referencePlayer) {
+      for (const double end = Now() + 2000; Now() < end && referencePlayer->WrittenAt() < 0;) Sleep(0);
+      if (referencePlayer->WrittenAt() >= 0) {
+        times.played.push_back(referencePlayer->WrittenAt() - up);
+        times.ahead.push_back(referencePlayer->AheadMs());
+      }
+    }
     Pump(pump, 15 + (i * 7) % 20);
   }
   DestroyWindow(bare);
@@ -284,8 +305,24 @@ int main(int argc, char** argv) {
   std::printf("  of which PlayClip alone (release, open, level, play) over %zu plays: median %.2f ms, p95 %.2f ms\n",
               plays.size(), Percentile(plays, 0.5), Percentile(plays, 0.95));
 
-  // The same clicks on a bare window's plain button, in the same run.
-  const std::vector<double> bare = TimeBareClicks(instance, window, clicks);
+  // The same clicks on a bare window's plain button, and on one that plays the same kind of burst
+  // through a plain event-driven WASAPI player on the same output, in the same run.
+  bench::WasapiReferencePlayer player(Now);
+  if (player.Running()) referencePlayer = &player;
+  const BareClicks bareClicks = TimeBareClicks(instance, window, clicks);
+  referencePlayer = nullptr;
+  const std::vector<double>& bare = bareClicks.clicked;
+  if (!bareClicks.played.empty()) {
+    const double reference = Percentile(bareClicks.played, 0.5);
+    std::printf(
+        "reference, mouse-up -> first samples in the device buffer of a plain event-driven WASAPI player's burst "
+        "from memory over %zu clicks: median %.2f ms, p95 %.2f ms (its buffer kept full: %.2f ms queued ahead)\n",
+        bareClicks.played.size(), reference, Percentile(bareClicks.played, 0.95), Percentile(bareClicks.ahead, 0.5));
+    std::printf("  the panel's click on an MP3 clip beside it: ratio %.2f (goal: at most 1.2)\n",
+                Percentile(total, 0.5) / std::max(reference, 0.01));
+  } else {
+    std::printf("(no plain WASAPI player could open the default output)\n");
+  }
   if (!bare.empty()) {
     std::printf(
         "reference, mouse-up -> BN_CLICKED of a bare window's button over %zu clicks: median %.2f ms, p95 %.2f ms\n",
