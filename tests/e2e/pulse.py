@@ -161,8 +161,9 @@ def endpoint_guid(sink):
 
 
 def endpoint_id(sink):
-    """Wine's id of a sink's output endpoint, as its default-output setting names it."""
-    return "{0.0.0.00000000}.{" + str(endpoint_guid(sink)) + "}"
+    """Wine's id of a sink's output endpoint, as its default-output setting names it: in capitals, as
+    Wine writes it (Wine compares the ids as they are, and falls back to its "PulseAudio" endpoint)."""
+    return "{0.0.0.00000000}.{" + str(endpoint_guid(sink)).upper() + "}"
 
 
 def wine_reg(wine_env, *args):
