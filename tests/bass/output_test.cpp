@@ -60,7 +60,7 @@ struct FakeSystem {
   std::string byDefault = "A";
   unsigned channels = 2;
   int opens = 0, openers = 0;
-  win::Handle period{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // the devices' period, set by the test
+  win::Handle period{CreateEventW(nullptr, FALSE, FALSE, nullptr)};    // the devices' period, set by the test
   win::Handle notHanging{CreateEventW(nullptr, TRUE, TRUE, nullptr)};  // reset: an open hangs
 
   void Unplug(const std::string& name) {
@@ -416,16 +416,17 @@ TEST(NullOutput, RatesOutOfRangeAreBroughtIntoOneThatMixesWholePeriodsCheaply) {
     // A stream's position moves on.
     std::vector<int16_t> pcm(size_t(kRate) * 2, 3000);
     uint32_t h = 0;
-    ASSERT_EQ(engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, kRate, 2), false), engine.Epoch(),
-                         &h),
-              Err::Ok);
+    ASSERT_EQ(
+        engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, kRate, 2), false), engine.Epoch(), &h),
+        Err::Ok);
     ASSERT_EQ(engine.Play(h, true, Clock::now()), Err::Ok);
     output->Wake();
     EXPECT_TRUE(PollUntil([&] {
       uint64_t at = 0;
       engine.With(h, [&](Stream& s) { return at = s.PositionBytes(), Err::Ok; });
       return at > 0;
-    })) << c.asked << ": the position stays at 0";
+    })) << c.asked
+        << ": the position stays at 0";
     output.reset();
     engine.Close();
   }

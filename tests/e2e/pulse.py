@@ -187,3 +187,10 @@ def set_wine_default_output(wine_env, sink):
 def clear_wine_default_output(wine_env):
     subprocess.run(["wine", "reg", "delete", "HKCU\\Software\\Wine\\Drivers\\winepulse.drv", "/v", "DefaultOutput",
                     "/f"], env=wine_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def forget_device_numbers(wine_env):
+    """The library remembers the numbers it gave each output, per user: a case that counts on the
+    numbers a first run gives starts afresh."""
+    subprocess.run(["wine", "reg", "delete", "HKCU\\Software\\SfxBass", "/f"], env=wine_env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
