@@ -28,11 +28,15 @@ try:
         clip = os.path.join(work, "click.wav")
         subprocess.run(["sox", "-q", "-n", "-r", "44100", "-c", "2", "-b", "16", clip, "synth", "0.05", "sine", "1000",
                         "vol", "0.3"], check=True)
+        long_clip = os.path.join(work, "long.wav")
+        subprocess.run(["sox", "-q", "-n", "-r", "44100", "-c", "2", "-b", "16", long_clip, "synth", "10", "sine", "500",
+                        "vol", "0.3"], check=True)
         fix_endpoint_ids(env, ["stage"])
         set_wine_default_output(env, "stage")
         server.load_sink("stage", "Stage")
         bench = subprocess.Popen(["wine", os.path.join(build, "tests", "bass", "bench", "output_bench.exe"),
-                                  win(os.path.join(build, "dist", "plugins", "bass.dll")), win(clip), seconds],
+                                  win(os.path.join(build, "dist", "plugins", "bass.dll")), win(clip), win(long_clip),
+                                  seconds],
                                  env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         for line in bench.stdout:
             if line.startswith("ask unload"):

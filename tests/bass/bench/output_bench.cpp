@@ -1,7 +1,7 @@
 // Figures of bass.dll's outputs, printed (not asserted); output_bench.py runs it on a PulseAudio
 // server of its own and carries out what it asks on its standard output ("unload", "load"),
 // answering on its standard input.
-//   output_bench <bass.dll> <clip> [seconds]
+//   output_bench <bass.dll> <click> <long clip> [seconds]
 // The process's CPU time over `seconds`: loaded and not initialised (the reference), with the
 // default output open at rest, with its device gone, then how soon a play sounds once the device
 // is back; the no-sound output playing at rates from 1 Hz to 10 MHz; the time to refuse a device
@@ -97,34 +97,39 @@ void Idle(const char* clip, int seconds) {
   api.BASS_Free();
 }
 
-void NullRates(const char* clip) {
-  for (DWORD rate : {1u, 50u, 44100u, 10000000u}) {
+// The reference is the usual rate, 44.1 kHz.
+void NullRates(const char* longClip) {
+  double reference = 0;
+  for (DWORD rate : {44100u, 1u, 50u, 10000000u}) {
     if (!api.BASS_Init(0, rate, 0, nullptr, nullptr)) continue;
-    DWORD h = api.BASS_StreamCreateFile(FALSE, clip, 0, 0, 0);
+    DWORD h = api.BASS_StreamCreateFile(FALSE, longClip, 0, 0, 0);
     api.BASS_ChannelPlay(h, TRUE);
     const QWORD before = api.BASS_ChannelGetPosition(h, BASS_POS_BYTE);
     const double cpu = CpuOver(3);
     const double moved = api.BASS_ChannelBytes2Seconds(h, api.BASS_ChannelGetPosition(h, BASS_POS_BYTE) - before);
-    std::printf("no-sound output at %lu Hz, a stream playing for 3 s: %.2f%% of one core, position moved %.2f s\n",
-                rate, cpu, moved);
+    if (rate == 44100) reference = cpu;
+    std::printf(
+        "no-sound output at %lu Hz, a stream playing for 3 s: %.2f%% of one core (%.1f times 44.1 kHz's), "
+        "position moved %.2f s\n",
+        rate, cpu, reference > 0 ? cpu / reference : 0.0, moved);
     api.BASS_Free();
   }
 }
 
 void Refusals() {
-  constexpr int kCalls = 200;
+  constexpr int kCalls = 20000;
   BASS_DEVICEINFO info{};
   api.BASS_GetDeviceInfo(1, &info);  // the first listing
   auto time = [](auto call) {
     const auto t0 = SteadyClock::now();
     for (int i = 0; i < kCalls; ++i) call();
-    return MsSince(t0) * 1000 / kCalls;
+    return MsSince(t0) * 1e6 / kCalls;
   };
   const double refusal = time([&] { api.BASS_GetDeviceInfo(1000, &info); });
   const double init = time([&] { api.BASS_Init(1000, 44100, 0, nullptr, nullptr); });
   const double reference = time([&] { api.BASS_GetDevice(); });
   std::printf(
-      "refusing device 1000: BASS_GetDeviceInfo %.1f us, BASS_Init %.1f us; BASS_GetDevice %.1f us "
+      "refusing device 1000: BASS_GetDeviceInfo %.0f ns, BASS_Init %.0f ns; BASS_GetDevice %.0f ns "
       "(ratios %.1f and %.1f)\n",
       refusal, init, reference, refusal / reference, init / reference);
 }
@@ -132,11 +137,11 @@ void Refusals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return std::printf("usage: output_bench <bass.dll> <clip> [seconds]\n"), 2;
+  if (argc < 4) return std::printf("usage: output_bench <bass.dll> <click> <long clip> [seconds]\n"), 2;
   if (!api.Load(argv[1])) return std::printf("missing: %s\n", api.missing.c_str()), 1;
-  const int seconds = argc >= 4 ? std::atoi(argv[3]) : 20;
+  const int seconds = argc >= 5 ? std::atoi(argv[4]) : 20;
   Refusals();
-  NullRates(argv[2]);
+  NullRates(argv[3]);
   Idle(argv[2], seconds);
   return 0;
 }
