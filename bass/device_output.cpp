@@ -30,6 +30,7 @@ class DeviceThread : public OutputThread {
   bool running_ = false;  // as the library last asked
   bool everOpened_ = false;
   bool lost_ = false;  // the target was told so, and not yet that the device is back
+  std::chrono::steady_clock::time_point lastFailure_;
 };
 
 void DeviceThread::Serve() {
@@ -60,9 +61,12 @@ void DeviceThread::Serve() {
       continue;
     }
     // Failed: the loop told the target. A device that failed on a format change or a driver
-    // restart opens again at once.
+    // restart opens again at once; one that fails again straight away (it opens but cannot
+    // start) waits for the next look, so the thread never spins between the two.
     lost_ = true;
-    TryOpen();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFailure_ >= kRecheck) TryOpen();
+    lastFailure_ = now;
   }
 }
 

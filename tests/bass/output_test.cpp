@@ -59,6 +59,7 @@ struct FakeSystem {
   std::map<std::string, size_t> soundFrames;
   std::string byDefault = "A";
   unsigned channels = 2;
+  bool startFails = false;
   int opens = 0, openers = 0;
   win::Handle period{CreateEventW(nullptr, FALSE, FALSE, nullptr)};    // the devices' period, set by the test
   win::Handle notHanging{CreateEventW(nullptr, TRUE, TRUE, nullptr)};  // reset: an open hangs
@@ -104,7 +105,10 @@ class FakeSession : public RenderSession {
     if (sound) system_.soundFrames[name_] += frames;
     return Working() ? S_OK : AUDCLNT_E_DEVICE_INVALIDATED;
   }
-  HRESULT Start() override { return Check(); }
+  HRESULT Start() override {
+    std::lock_guard<std::mutex> lock(system_.mutex);
+    return Working() && !system_.startFails ? S_OK : AUDCLNT_E_DEVICE_INVALIDATED;
+  }
   HRESULT Stop() override { return Check(); }
   HRESULT Rest() override { return Check(); }
 
@@ -302,6 +306,31 @@ TEST(DeviceOutput, ADeviceBackInAnotherFormatIsMixedForInThatFormat) {
   ASSERT_EQ(lib.Play(h), Err::Ok);
   EXPECT_EQ(lib.target.reformats, 1);
   EXPECT_EQ(lib.output->Format().channels, 6u);
+  EXPECT_TRUE(lib.Sounds("A"));
+}
+
+TEST(DeviceOutput, ADeviceThatOpensButCannotStartIsTriedAgainAtTheRecheckNotInASpin) {
+  FakeSystem system;
+  Library lib(system, "A");
+  ASSERT_TRUE(lib.output && lib.started);
+  const uint32_t h = lib.AddStream(30);
+  ASSERT_EQ(lib.Play(h), Err::Ok);
+  ASSERT_TRUE(lib.Sounds("A"));
+  {
+    std::lock_guard<std::mutex> lock(system.mutex);
+    system.startFails = true;
+  }
+  const auto t0 = SteadyClock::now();
+  system.Unplug("A");
+  system.Plug("A");  // the stream fails; the device opens again at once, and its start fails
+  ASSERT_TRUE(lib.Lost(3));
+  // The second reopen waited for the next look: a spinning thread would fail three times at once.
+  EXPECT_GE(MsSince(t0), double(kRecheck.count())) << "failed three times within one recheck";
+  {
+    std::lock_guard<std::mutex> lock(system.mutex);
+    system.startFails = false;
+  }
+  ASSERT_TRUE(PollUntil([&] { return lib.Play(h) == Err::Ok; })) << "never started again";
   EXPECT_TRUE(lib.Sounds("A"));
 }
 
