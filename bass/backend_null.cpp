@@ -1,5 +1,6 @@
 // The no-sound device: mixes on a real-time clock and discards the result, so streams
 // advance exactly as they would on a speaker.
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -11,18 +12,31 @@ namespace bassengine {
 namespace {
 
 constexpr uint32_t kPeriodMs = 10;
+// Nothing is heard, so the rate only sets the cost of the mix: below this a period would hold
+// no frame at all (the clock would never advance), above it the mix would only burn CPU.
+constexpr uint32_t kLowestRate = 8000, kHighestRate = 48000;
 
-struct NullDevice : OutputThread {
-  OutputFormat format;
-  void Run();
+class NullThread : public OutputThread {
+ public:
+  NullThread(uint32_t rate, MixTarget& target) : OutputThread(target) {
+    format_.rate = std::clamp(rate, kLowestRate, kHighestRate);
+    format_.channels = 2;
+    format_.periodFrames = format_.rate * kPeriodMs / 1000;
+    format_.latencyFrames = format_.periodFrames;
+    SetFormat(format_);
+  }
+  void Run() override;
+
+ private:
+  OutputFormat format_;
 };
 
-void NullDevice::Run() {
+void NullThread::Run() {
   using Clock = std::chrono::steady_clock;
-  std::vector<float> scratch(size_t(format.periodFrames) * format.channels);
+  std::vector<float> scratch(size_t(format_.periodFrames) * format_.channels);
   bool running = false, resting = false;
   Clock::time_point next;
-  const auto period = std::chrono::microseconds(uint64_t(format.periodFrames) * 1000000 / format.rate);
+  const auto period = std::chrono::microseconds(uint64_t(format_.periodFrames) * 1000000 / format_.rate);
   for (;;) {
     DWORD timeout = INFINITE;
     if (running && !resting) {
@@ -34,41 +48,31 @@ void NullDevice::Run() {
     DWORD r = WaitForMultipleObjects(3, waits, FALSE, timeout);
     if (r == WAIT_OBJECT_0) return;
     if (r == WAIT_OBJECT_0 + 1) {
-      running = wantRunning;
+      const Cmd cmd = Asked();
+      if (cmd != Cmd::Recheck) running = cmd == Cmd::Run;
       resting = false;
       next = Clock::now();
       Answer(true);
       continue;
     }
     if (r == WAIT_OBJECT_0 + 2) {
+      silenceWanted = false;  // nothing is queued anywhere
       if (resting) next = Clock::now();
       resting = false;
     }
     // Catch up whole periods so the clock never drifts, whatever the wake-up jitter.
     while (running && !resting && Clock::now() >= next) {
-      resting = !Render(scratch.data(), format.periodFrames);
+      resting = !Render(scratch.data(), format_.periodFrames);
       Written();
       next += period;
     }
   }
 }
 
-BackendDevice* NullInit(const OutputDevice&, uint32_t rate, MixSource source, OutputFormat* format) {
-  auto dev = std::make_unique<NullDevice>();
-  if (!dev->Ready()) return nullptr;
-  dev->format.rate = rate;
-  dev->format.channels = 2;
-  dev->format.periodFrames = rate * kPeriodMs / 1000;
-  dev->format.latencyFrames = dev->format.periodFrames;
-  dev->source = source;
-  *format = dev->format;
-  NullDevice* raw = dev.get();
-  dev->thread = std::thread([raw] { raw->Run(); });
-  return dev.release();
-}
-
 }  // namespace
 
-const Backend kNullBackend = {"null", NullInit, StartOutput, WakeOutput, SilenceOutput, UninitOutput};
+std::unique_ptr<Output> OpenNullOutput(uint32_t rate, MixTarget& target) {
+  return ThreadedOutput::Launch(std::make_shared<NullThread>(rate, target), "null");
+}
 
 }  // namespace bassengine

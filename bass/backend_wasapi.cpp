@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "backend.h"
-#include "render_loop.h"
+#include "device_output.h"
 #include "win_com.h"
 #include "win_handles.h"
 
@@ -38,41 +38,44 @@ SampleType TypeOf(const WAVEFORMATEX* f) {
 class MmcssScope {
  public:
   MmcssScope() : avrt_(LoadLibraryW(L"avrt.dll")) {
-    if (!avrt_) return;
-    auto set = reinterpret_cast<HANDLE(WINAPI*)(LPCWSTR, LPDWORD)>(
-        reinterpret_cast<void*>(GetProcAddress(avrt_, "AvSetMmThreadCharacteristicsW")));
+    auto set = Function<HANDLE(WINAPI*)(LPCWSTR, LPDWORD)>("AvSetMmThreadCharacteristicsW");
     DWORD index = 0;
     if (set) task_ = set(L"Audio", &index);
   }
   ~MmcssScope() {
-    if (task_) {
-      auto revert = reinterpret_cast<BOOL(WINAPI*)(HANDLE)>(
-          reinterpret_cast<void*>(GetProcAddress(avrt_, "AvRevertMmThreadCharacteristics")));
-      if (revert) revert(task_);
-    }
-    if (avrt_) FreeLibrary(avrt_);
+    auto revert = Function<BOOL(WINAPI*)(HANDLE)>("AvRevertMmThreadCharacteristics");
+    if (task_ && revert) revert(task_);
   }
   MmcssScope(const MmcssScope&) = delete;
   MmcssScope& operator=(const MmcssScope&) = delete;
 
  private:
-  HMODULE avrt_;
+  template <typename F>
+  F Function(const char* name) const {
+    return avrt_ ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(avrt_.Get(), name))) : nullptr;
+  }
+  win::Module avrt_;
   HANDLE task_ = nullptr;
 };
 
-struct WasapiDevice : OutputThread {
-  std::wstring endpointId;
-  OutputFormat format;
-  win::Handle bufferEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  void Run();
+// What the output thread holds while it runs: its apartment, MMCSS and priority.
+struct ThreadScope {
+  ThreadScope() {
+    // The output thread wakes once a period and works for well under a millisecond: above every
+    // ordinary thread, a busy machine cannot keep it from the device's deadline.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  }
+  win::ComScope com;
+  MmcssScope mmcss;
 };
 
 // One opened endpoint: the client the render loop drives.
-class Session : public RenderDevice {
+class Session : public RenderSession {
  public:
-  explicit Session(WasapiDevice& dev) : dev_(dev) {}
-  bool Open();
-  const RenderShape& Shape() const { return shape_; }
+  bool Open(win::ComPtr<IMMDevice> device);
+  const RenderShape& Shape() const override { return shape_; }
+  uint32_t LatencyFrames() const override { return latencyFrames_; }
+  HANDLE BufferEvent() const override { return bufferEvent_.Get(); }
 
   HRESULT Padding(UINT32* frames) override { return client_->GetCurrentPadding(frames); }
   HRESULT GetBuffer(UINT32 frames, BYTE** data) override { return renderClient_->GetBuffer(frames, data); }
@@ -93,12 +96,13 @@ class Session : public RenderDevice {
   HRESULT Prepare();
   bool Initialize(WAVEFORMATEX* mix);
 
-  WasapiDevice& dev_;
+  win::Handle bufferEvent_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   win::ComPtr<IMMDevice> device_;
   win::CoTaskMem<WAVEFORMATEX> mixFormat_;
   win::ComPtr<IAudioClient> client_;
   win::ComPtr<IAudioRenderClient> renderClient_;
   RenderShape shape_;
+  uint32_t latencyFrames_ = 0;
 };
 
 bool Session::Initialize(WAVEFORMATEX* mix) {
@@ -108,7 +112,7 @@ bool Session::Initialize(WAVEFORMATEX* mix) {
     UINT32 def = 0, fundamental = 0, minimum = 0, maximum = 0;
     if (SUCCEEDED(client3->GetSharedModeEnginePeriod(mix, &def, &fundamental, &minimum, &maximum)) && minimum &&
         SUCCEEDED(client3->InitializeSharedAudioStream(AUDCLNT_STREAMFLAGS_EVENTCALLBACK, minimum, mix, nullptr))) {
-      dev_.format.periodFrames = minimum;
+      shape_.periodFrames = minimum;
       return true;
     }
   }
@@ -120,7 +124,7 @@ bool Session::Initialize(WAVEFORMATEX* mix) {
   if (FAILED(client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
                                  std::max<REFERENCE_TIME>(minPeriod, kBufferDuration), 0, mix, nullptr)))
     return false;
-  dev_.format.periodFrames = UINT32(defPeriod * mix->nSamplesPerSec / 10000000);
+  shape_.periodFrames = UINT32(defPeriod * mix->nSamplesPerSec / 10000000);
   return true;
 }
 
@@ -139,59 +143,66 @@ HRESULT Session::Prepare() {
   }
   if (shape_.type == SampleType::Unsupported) return AUDCLNT_E_UNSUPPORTED_FORMAT;
   if (!Initialize(mixFormat_.Get())) return E_FAIL;
-  if (FAILED(hr = client_->SetEventHandle(dev_.bufferEvent.Get()))) return hr;
+  if (FAILED(hr = client_->SetEventHandle(bufferEvent_.Get()))) return hr;
   if (FAILED(hr = client_->GetBufferSize(&shape_.bufferFrames))) return hr;
   return client_->GetService(__uuidof(IAudioRenderClient), renderClient_.PutVoid());
 }
 
-bool Session::Open() {
-  win::ComPtr<IMMDeviceEnumerator> enumerator;
-  if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                              enumerator.PutVoid())))
-    return false;
-  HRESULT hr = dev_.endpointId.empty() ? enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device_.Put())
-                                       : enumerator->GetDevice(dev_.endpointId.c_str(), device_.Put());
-  if (FAILED(hr) || FAILED(Prepare())) return false;
-  dev_.format.rate = shape_.rate;
-  dev_.format.channels = shape_.channels;
-  shape_.periodFrames = dev_.format.periodFrames;
+bool Session::Open(win::ComPtr<IMMDevice> device) {
+  if (!bufferEvent_) return false;
+  device_ = std::move(device);
+  if (FAILED(Prepare())) return false;
   REFERENCE_TIME latency = 0;
   client_->GetStreamLatency(&latency);
-  dev_.format.latencyFrames = UINT32(latency * dev_.format.rate / 10000000);
-  if (dev_.format.latencyFrames == 0) dev_.format.latencyFrames = shape_.bufferFrames;
+  latencyFrames_ = UINT32(latency * shape_.rate / 10000000);
+  if (latencyFrames_ == 0) latencyFrames_ = shape_.bufferFrames;
   return true;
 }
 
-void WasapiDevice::Run() {
-  win::ComScope com;
-  MmcssScope mmcss;
-  // The output thread wakes once a period and works for well under a millisecond: above every
-  // ordinary thread, a busy machine cannot keep it from the device's deadline.
-  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-  Session session(*this);
-  bool opened = session.Open();
-  Answer(opened);
-  if (opened) RunRenderLoop(*this, session, session.Shape(), bufferEvent.Get());
-}
+// The endpoint with `wanted`'s id, or the system's default one when `wanted` is empty.
+class WasapiOpener : public DeviceOpener {
+ public:
+  explicit WasapiOpener(std::wstring wanted) : wanted_(std::move(wanted)) {}
+  std::shared_ptr<void> SetUpThread() override { return std::make_shared<ThreadScope>(); }
 
-BackendDevice* WasapiInit(const OutputDevice& device, uint32_t, MixSource source, OutputFormat* format) {
-  auto dev = std::make_unique<WasapiDevice>();
-  if (!dev->Ready() || !dev->bufferEvent) return nullptr;
-  dev->endpointId = device.id;
-  dev->source = source;
-  WasapiDevice* raw = dev.get();
-  dev->thread = std::thread([raw] { raw->Run(); });
-  WaitForSingleObject(dev->ack.Get(), INFINITE);
-  if (!dev->result) {
-    dev->Join();
-    return nullptr;
+  std::unique_ptr<RenderSession> Open() override {
+    win::ComPtr<IMMDevice> device;
+    std::wstring id;
+    if (!Find(&device, &id)) return nullptr;
+    auto session = std::make_unique<Session>();
+    if (!session->Open(std::move(device))) return nullptr;
+    opened_ = id;
+    return session;
   }
-  *format = dev->format;
-  return dev.release();
-}
+  bool Moved() override {
+    if (!wanted_.empty()) return false;
+    win::ComPtr<IMMDevice> device;
+    std::wstring id;
+    return Find(&device, &id) && id != opened_;
+  }
+
+ private:
+  bool Find(win::ComPtr<IMMDevice>* device, std::wstring* id) {
+    if (!enumerator_ && FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                                __uuidof(IMMDeviceEnumerator), enumerator_.PutVoid())))
+      return false;
+    const HRESULT hr = wanted_.empty() ? enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, device->Put())
+                                       : enumerator_->GetDevice(wanted_.c_str(), device->Put());
+    win::CoTaskMem<wchar_t> text;
+    if (FAILED(hr) || FAILED((*device)->GetId(text.Put()))) return false;
+    *id = text.Get();
+    return true;
+  }
+
+  const std::wstring wanted_;
+  std::wstring opened_;
+  win::ComPtr<IMMDeviceEnumerator> enumerator_;
+};
 
 }  // namespace
 
-const Backend kWasapiBackend = {"wasapi", WasapiInit, StartOutput, WakeOutput, SilenceOutput, UninitOutput};
+std::unique_ptr<Output> OpenWasapiOutput(const std::wstring& endpointId, MixTarget& target, HANDLE changed) {
+  return OpenDeviceOutput(std::make_unique<WasapiOpener>(endpointId), target, changed, "wasapi");
+}
 
 }  // namespace bassengine

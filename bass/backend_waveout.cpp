@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +18,12 @@ namespace {
 constexpr int kBuffers = 4;
 constexpr uint32_t kPeriodMs = 10;
 
-struct WaveOutDevice : OutputThread {
+// The rates a waveOut device is asked for: what the mixer can make and drivers take.
+constexpr uint32_t kLowestRate = 8000, kHighestRate = 192000;
+
+class WaveOutThread : public OutputThread {
+ public:
+  explicit WaveOutThread(MixTarget& target) : OutputThread(target) {}
   HWAVEOUT wave = nullptr;
   win::Handle doneEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   OutputFormat format;
@@ -25,7 +31,7 @@ struct WaveOutDevice : OutputThread {
   std::vector<int16_t> blocks[kBuffers];
   std::vector<float> scratch;
 
-  ~WaveOutDevice() override {
+  ~WaveOutThread() override {
     if (!wave) return;
     waveOutReset(wave);
     for (WAVEHDR& h : headers)
@@ -47,10 +53,10 @@ struct WaveOutDevice : OutputThread {
     }
     return true;
   }
-  void Run();
+  void Run() override;
 };
 
-void WaveOutDevice::Run() {
+void WaveOutThread::Run() {
   bool running = false, failed = false;
   for (;;) {
     // A failed output only answers commands until it is shut down.
@@ -59,15 +65,17 @@ void WaveOutDevice::Run() {
     if (r == WAIT_OBJECT_0) return;
     bool ok = true;
     if (r == WAIT_OBJECT_0 + 1) {
-      if (wantRunning && !running) {
+      const Cmd cmd = Asked();
+      if (cmd == Cmd::Run && !running) {
         running = true;
         ok = !failed && Refill();
-      } else if (!wantRunning && running) {
+      } else if (cmd == Cmd::Stop && running) {
         running = false;
         waveOutReset(wave);
       }
       Answer(ok && !failed);
     } else if (r == WAIT_OBJECT_0 + 2 || r == WAIT_OBJECT_0 + 3) {
+      silenceWanted = false;  // blocks already queued play out
       ok = Refill();
     } else {
       return;  // a wait failure: nothing sensible to do but end
@@ -93,8 +101,11 @@ UINT FindWaveOut(const OutputDevice& device) {
   return UINT(-2);
 }
 
-BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, MixSource source, OutputFormat* format) {
-  auto dev = std::make_unique<WaveOutDevice>();
+}  // namespace
+
+std::unique_ptr<Output> OpenWaveOutOutput(const OutputDevice& device, uint32_t rate, MixTarget& target) {
+  rate = std::clamp(rate, kLowestRate, kHighestRate);
+  auto dev = std::make_shared<WaveOutThread>(target);
   if (!dev->Ready() || !dev->doneEvent) return nullptr;
   UINT id = FindWaveOut(device);
   if (id == UINT(-2)) return nullptr;
@@ -122,15 +133,8 @@ BackendDevice* WaveOutInit(const OutputDevice& device, uint32_t rate, MixSource 
     if (waveOutPrepareHeader(dev->wave, &h, sizeof h) != MMSYSERR_NOERROR) return nullptr;
     h.dwFlags |= WHDR_DONE;  // free for the first fill
   }
-  dev->source = source;
-  *format = dev->format;
-  WaveOutDevice* raw = dev.get();
-  dev->thread = std::thread([raw] { raw->Run(); });
-  return dev.release();
+  dev->SetFormat(dev->format);
+  return ThreadedOutput::Launch(dev, "waveout");
 }
-
-}  // namespace
-
-const Backend kWaveOutBackend = {"waveout", WaveOutInit, StartOutput, WakeOutput, SilenceOutput, UninitOutput};
 
 }  // namespace bassengine

@@ -17,17 +17,30 @@ using namespace bassengine;
 
 namespace {
 
+// Forwards what the output asks of the mix to the engine.
+class EngineTarget : public MixTarget {
+ public:
+  explicit EngineTarget(Engine& engine) : engine_(engine) {}
+  bool Render(float* out, size_t frames) override { return engine_.Render(out, frames); }
+  void Written(size_t aheadFrames) override { engine_.Written(aheadFrames); }
+  void Lost() override { engine_.OutputLost(); }
+  void Back() override { engine_.OutputBack(); }
+  void Reformat(uint32_t rate, unsigned channels) override { engine_.Reformat(rate, channels); }
+  void Underrun() override { engine_.CountUnderrun(); }
+
+ private:
+  Engine& engine_;
+};
+
 // The library's one state. It is never destroyed: at process exit the output threads are
 // already gone, and joining them from the loader lock would hang.
 struct Library {
   std::mutex lifecycle;  // BASS_Init, BASS_Free and the device list; taken before the engine's lock
   Engine engine;
-  const Backend* backend = nullptr;
-  BackendDevice* device = nullptr;
-  OutputFormat format;
+  EngineTarget target{engine};
+  DeviceList devices;
+  std::unique_ptr<Output> output;
   int deviceNumber = -1;
-  std::vector<OutputDevice> devices;  // 1..N as index 0..N-1
-  bool devicesListed = false;
 };
 
 Library& Lib() {
@@ -69,49 +82,33 @@ bool Report(Err e) {
   return e == Err::Ok;
 }
 
-bool RenderToEngine(void* context, float* out, size_t frames) {
-  return static_cast<Engine*>(context)->Render(out, frames);
-}
-
-void WrittenToEngine(void* context, size_t aheadFrames) { static_cast<Engine*>(context)->Written(aheadFrames); }
-
-void LostToEngine(void* context) { static_cast<Engine*>(context)->OutputLost(); }
-
-void UnderrunToEngine(void* context) { static_cast<Engine*>(context)->CountUnderrun(); }
-
-void RefreshDevices(Library& lib) {
-  lib.devices = ListOutputDevices();
-  lib.devicesListed = true;
-}
-
 Err OpenOutput(Library& lib, int number, DWORD freq, DWORD flags) {
-  OutputDevice chosen;
-  const Backend* candidates[2] = {&kNullBackend, nullptr};
-  if (number != 0) {
-    if (number < 1 || size_t(number) > lib.devices.size()) return Err::Device;
-    chosen = lib.devices[size_t(number) - 1];
-    candidates[0] = (flags & BASS_DEVICE_FORCE_WAVEOUT) ? &kWaveOutBackend : &kWasapiBackend;
-    candidates[1] = (flags & BASS_DEVICE_FORCE_WAVEOUT) ? nullptr : &kWaveOutBackend;
-  }
-  for (const Backend* backend : candidates) {
-    if (!backend) continue;
-    OutputFormat format;
-    const MixSource source{RenderToEngine, WrittenToEngine, LostToEngine, UnderrunToEngine, &lib.engine};
-    BackendDevice* device = backend->init(chosen, freq, source, &format);
-    if (!device) continue;
-    lib.engine.Open(format.rate, format.channels);
-    if (!backend->start(device)) {
-      backend->uninit(device);
-      lib.engine.Close();
-      return Err::Start;
+  std::vector<OutputOpener> candidates;
+  OutputDevice waveDevice;  // waveOut knows its devices by name
+  std::wstring endpoint;    // empty: the system's default, followed wherever it moves
+  if (number == 0) {
+    candidates.push_back([&] { return OpenNullOutput(freq, lib.target); });
+  } else {
+    const DeviceNumbers& numbers = lib.devices.Numbers();
+    if (number == kDefaultOutputNumber) {
+      if (!numbers.Default()) return Err::Device;
+      waveDevice.isDefault = true;
+    } else {
+      // An output that went away keeps its number and fails to open, never opening another.
+      const NumberedOutput* output = numbers.At(number);
+      if (!output || !output->present) return Err::Device;
+      waveDevice.name = output->name;
+      endpoint = output->id;
     }
-    lib.backend = backend;
-    lib.device = device;
-    lib.format = format;
-    lib.deviceNumber = number;
-    return Err::Ok;
+    if (!(flags & BASS_DEVICE_FORCE_WAVEOUT))
+      candidates.push_back([&] { return OpenWasapiOutput(endpoint, lib.target, lib.devices.Changed()); });
+    candidates.push_back([&] { return OpenWaveOutOutput(waveDevice, freq, lib.target); });
   }
-  return Err::Driver;
+  const Err e = OpenFirstStarting(
+      candidates, [&](const OutputFormat& format) { lib.engine.Open(format.rate, format.channels); },
+      [&] { lib.engine.Close(); }, &lib.output);
+  if (e == Err::Ok) lib.deviceNumber = number;
+  return e;
 }
 
 Err ErrOfDecode(bassdec::DecodeError e) {
@@ -173,7 +170,7 @@ void SilenceWhenNothingSounds(const Stream* stopped) {
   Library& lib = Lib();
   if (lib.engine.Sounding()) return;
   std::lock_guard<std::mutex> lock(lib.lifecycle);
-  if (lib.device) lib.backend->silence(lib.device);
+  if (lib.output) lib.output->Silence();
 }
 
 }  // namespace
@@ -183,14 +180,11 @@ extern "C" {
 BOOL BASSAPI BASS_Init(int device, DWORD freq, DWORD flags, HWND, const void*) {
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.lifecycle);
-  if (lib.device) return Report(Err::Already);
+  if (lib.output) return Report(Err::Already);
   if (device < -1) return Report(Err::Device);
   if (freq == 0) freq = 44100;
-  if (device != 0) RefreshDevices(lib);
-  if (device == -1) {
-    if (lib.devices.empty()) return Report(Err::Device);
-    device = 1;
-  }
+  if (device == -1) device = kDefaultOutputNumber;
+  if (device != 0) lib.devices.Refresh();
   return Report(OpenOutput(lib, device, freq, flags));
 }
 
@@ -199,10 +193,8 @@ BOOL BASSAPI BASS_Free(void) {
   std::vector<std::unique_ptr<Stream>> streams;
   {
     std::lock_guard<std::mutex> lock(lib.lifecycle);
-    if (!lib.device) return Report(Err::Init);
-    lib.backend->uninit(lib.device);  // the output thread has ended when this returns
-    lib.device = nullptr;
-    lib.backend = nullptr;
+    if (!lib.output) return Report(Err::Init);
+    lib.output.reset();  // the output thread has ended (or been let go) when this returns
     lib.deviceNumber = -1;
     streams = lib.engine.Close();
   }
@@ -213,27 +205,36 @@ BOOL BASSAPI BASS_Free(void) {
 DWORD BASSAPI BASS_GetDevice(void) {
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.lifecycle);
-  if (!lib.device) return Report(Err::Init), DWORD(-1);
+  if (!lib.output) return Report(Err::Init), DWORD(-1);
   Report(Err::Ok);
   return DWORD(lib.deviceNumber);
 }
 
 BOOL BASSAPI BASS_GetDeviceInfo(DWORD device, BASS_DEVICEINFO* info) {
   static const char kNoSound[] = "No sound";
+  static const char kDefault[] = "Default";
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.lifecycle);
   if (!CallerCanWrite(info)) return Report(Err::IllegalParam);
-  // The list is read again only while nothing is open, so names handed out stay valid.
-  if (!lib.device || !lib.devicesListed) RefreshDevices(lib);
-  DWORD initFlag = lib.device && lib.deviceNumber == int(device) ? BASS_DEVICE_INIT : 0;
+  const DWORD initFlag = lib.output && lib.deviceNumber == int(device) ? BASS_DEVICE_INIT : 0;
   if (device == 0) {
     *info = BASS_DEVICEINFO{kNoSound, "", BASS_DEVICE_ENABLED | initFlag};
     return Report(Err::Ok);
   }
-  if (device > lib.devices.size()) return Report(Err::Device);
-  const OutputDevice& d = lib.devices[device - 1];
-  *info = BASS_DEVICEINFO{d.name.c_str(), d.driver.c_str(),
-                          BASS_DEVICE_ENABLED | (d.isDefault ? BASS_DEVICE_DEFAULT : 0) | initFlag};
+  // Listed again only when the system announced a change; every name handed out stays valid.
+  lib.devices.Refresh();
+  const DeviceNumbers& numbers = lib.devices.Numbers();
+  if (device > DWORD(numbers.Highest())) return Report(Err::Device);
+  if (device == kDefaultOutputNumber) {
+    const NumberedOutput* now = numbers.Default();
+    *info = BASS_DEVICEINFO{kDefault, now ? now->driver : "",
+                            (now ? DWORD(BASS_DEVICE_ENABLED) : 0) | BASS_DEVICE_DEFAULT | initFlag};
+    return Report(Err::Ok);
+  }
+  const NumberedOutput* output = numbers.At(int(device));
+  if (!output) return Report(Err::Device);
+  const DWORD flags = output->present ? BASS_DEVICE_ENABLED | (output->isDefault ? BASS_DEVICE_DEFAULT : 0) : 0;
+  *info = BASS_DEVICEINFO{output->name, output->driver, flags | initFlag};
   return Report(Err::Ok);
 }
 
@@ -297,10 +298,14 @@ BOOL BASSAPI BASS_StreamFree(HSTREAM handle) {
 }
 
 BOOL BASSAPI BASS_ChannelPlay(DWORD handle, BOOL restart) {
-  if (!Report(Lib().engine.Play(handle, restart != FALSE, Clock::now()))) return FALSE;
   Library& lib = Lib();
+  Err e = lib.engine.Play(handle, restart != FALSE, Clock::now());
   std::lock_guard<std::mutex> lock(lib.lifecycle);
-  if (lib.device) lib.backend->wake(lib.device);
+  // The device may be back already: it is looked for now rather than at the output's next look.
+  if (e == Err::DeviceLost && lib.output && lib.output->Recheck())
+    e = lib.engine.Play(handle, restart != FALSE, Clock::now());
+  if (!Report(e)) return FALSE;
+  if (lib.output) lib.output->Wake();
   return TRUE;
 }
 
@@ -424,14 +429,15 @@ QWORD BASSAPI BASS_ChannelSeconds2Bytes(DWORD handle, double pos) {
 BOOL BASSAPI SFXBASS_GetOutputInfo(SFXBASS_OUTPUTINFO* info) {
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.lifecycle);
-  if (!lib.device) return Report(Err::Init);
+  if (!lib.output) return Report(Err::Init);
   if (!CallerCanWrite(info)) return Report(Err::IllegalParam);
   *info = SFXBASS_OUTPUTINFO{};
-  std::strncpy(info->backend, lib.backend->name, sizeof info->backend - 1);
-  info->rate = lib.format.rate;
-  info->channels = lib.format.channels;
-  info->periodFrames = lib.format.periodFrames;
-  info->latencyFrames = lib.format.latencyFrames;
+  std::strncpy(info->backend, lib.output->Name(), sizeof info->backend - 1);
+  const OutputFormat format = lib.output->Format();
+  info->rate = format.rate;
+  info->channels = format.channels;
+  info->periodFrames = format.periodFrames;
+  info->latencyFrames = format.latencyFrames;
   return Report(Err::Ok);
 }
 

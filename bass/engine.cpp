@@ -127,4 +127,20 @@ bool Engine::Lost() const {
   return lost_;
 }
 
+void Engine::OutputBack() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lost_ = false;
+}
+
+void Engine::Reformat(uint32_t rate, unsigned channels) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rate_ = rate;
+  channels_ = channels;
+  streams_.ForEach([&](Stream& s) {
+    const uint64_t at = s.PositionBytes();
+    s.SetOutput(rate, channels);
+    if (!s.DecodeOnly()) s.SeekBytes(at);  // the position counts output frames at the old rate
+  });
+}
+
 }  // namespace bassengine

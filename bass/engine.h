@@ -47,6 +47,11 @@ class Engine {
   // plays again until the next Open.
   void OutputLost();
   bool Lost() const;
+  // Called by the output when its device (or the new default) opened again after a loss.
+  void OutputBack();
+  // Called by the output when its device reopened in another format: every stream is mixed in
+  // that one from now on, from where it was.
+  void Reformat(uint32_t rate, unsigned channels);
   // Called by the output when its device queue ran empty while something played.
   void CountUnderrun() { ++underruns_; }
   uint32_t Underruns() const { return underruns_; }

@@ -1,9 +1,14 @@
-// The thread that an output runs on, with the events its callers use to start, stop and
-// end it. Commands are carried out on the output thread itself and answered through `ack`.
+// The thread an output runs on, with the events its callers use to command, wake and end it.
+// Commands are carried out on the output thread itself and answered; a caller waits for the
+// answer a bounded time only, so a device call that hangs never hangs the library's caller.
 #pragma once
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "backend.h"
@@ -11,52 +16,84 @@
 
 namespace bassengine {
 
-struct OutputThread : BackendDevice {
+// Far beyond a device open on a busy machine (Wine's first one takes some 100 ms).
+constexpr std::chrono::milliseconds kAnswerLimit{5000};
+// How long an output's end is waited for before its thread is let go (see ThreadedOutput).
+constexpr std::chrono::milliseconds kJoinLimit{2000};
+
+class OutputThread {
+ public:
+  enum class Cmd { Run, Stop, Recheck };
+
+  explicit OutputThread(MixTarget& target) : target_(target) {}
+  virtual ~OutputThread() = default;
+  OutputThread(const OutputThread&) = delete;
+  OutputThread& operator=(const OutputThread&) = delete;
+
+  // The thread's work, until `shutdown`.
+  virtual void Run() {}
+
   win::Handle shutdown{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   win::Handle command{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   win::Handle ack{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
   win::Handle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
-  std::thread thread;
-  std::atomic<bool> wantRunning{false};
-  std::atomic<bool> result{false};  // outcome of the last command or of the set-up
+  win::Handle finished{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   std::atomic<bool> silenceWanted{false};
-  MixSource source{};
+  bool Ready() const { return shutdown && command && ack && wake && finished; }
 
-  bool Render(float* out, size_t frames) { return source.render(source.context, out, frames); }
-  void Written(size_t aheadFrames = 0) { source.written(source.context, aheadFrames); }
-  void Lost() { source.lost(source.context); }
-  void Underrun() { source.underrun(source.context); }
-  bool Ready() const { return shutdown && command && ack && wake; }
-  // Asks the thread to run or stop and waits for its answer.
-  bool Command(bool run) {
-    wantRunning = run;
-    SetEvent(command.Get());
-    WaitForSingleObject(ack.Get(), INFINITE);
-    return result;
-  }
-  void Answer(bool ok) {
-    result = ok;
-    SetEvent(ack.Get());
-  }
+  // The caller's side. Asks the thread and waits for its answer, at most `limit`: false when
+  // the answer is no or did not come in time.
+  bool Command(Cmd cmd, std::chrono::milliseconds limit = kAnswerLimit);
   void Wake() { SetEvent(wake.Get()); }
   // Nothing written so far is to be heard any more; the output drops it when it can.
   void Silence() {
     silenceWanted = true;
     SetEvent(wake.Get());
   }
-  void Join() {
-    SetEvent(shutdown.Get());
-    if (thread.joinable()) thread.join();
-  }
+  OutputFormat Format() const;
+
+  // The thread's side. The command the `command` event stands for, then its answer.
+  Cmd Asked() const;
+  void Answer(bool ok);
+  void SetFormat(const OutputFormat& format);
+
+  bool Render(float* out, size_t frames) { return target_.Render(out, frames); }
+  void Written(size_t aheadFrames = 0) { target_.Written(aheadFrames); }
+  void Lost() { target_.Lost(); }
+  void Underrun() { target_.Underrun(); }
+  MixTarget& Target() { return target_; }
+
+ private:
+  MixTarget& target_;
+  std::mutex callerMutex_;  // one command at a time
+  mutable std::mutex mutex_;
+  Cmd cmd_ = Cmd::Stop;
+  uint64_t asked_ = 0, answered_ = 0;
+  bool result_ = false;
+  OutputFormat format_;
 };
 
-// The Backend table entries every output shares, as each device derives from OutputThread.
-inline bool StartOutput(BackendDevice* d) { return static_cast<OutputThread*>(d)->Command(true); }
-inline void WakeOutput(BackendDevice* d) { static_cast<OutputThread*>(d)->Wake(); }
-inline void SilenceOutput(BackendDevice* d) { static_cast<OutputThread*>(d)->Silence(); }
-inline void UninitOutput(BackendDevice* d) {
-  static_cast<OutputThread*>(d)->Join();
-  delete d;
-}
+// An Output whose work runs on an OutputThread. The thread holds the state too, so when it does
+// not end within kJoinLimit (a driver call that hangs) it is let go and frees the state itself.
+class ThreadedOutput : public Output {
+ public:
+  ~ThreadedOutput() override;
+  const char* Name() const override { return name_; }
+  OutputFormat Format() const override { return core_->Format(); }
+  bool Start() override { return core_->Command(OutputThread::Cmd::Run); }
+  void Wake() override { core_->Wake(); }
+  void Silence() override { core_->Silence(); }
+  bool Recheck() override;
+
+  // Runs core->Run() on a thread of its own; nullptr when the events or the thread could not be made.
+  static std::unique_ptr<ThreadedOutput> Launch(std::shared_ptr<OutputThread> core, const char* name);
+  OutputThread& Core() { return *core_; }
+
+ private:
+  ThreadedOutput(std::shared_ptr<OutputThread> core, const char* name) : core_(std::move(core)), name_(name) {}
+  std::shared_ptr<OutputThread> core_;
+  const char* name_;
+  std::thread thread_;
+};
 
 }  // namespace bassengine

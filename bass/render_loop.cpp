@@ -15,11 +15,6 @@ namespace {
 // cuts another off, drop what the device holds (see `silenceWanted`).
 constexpr double kLatenessFade = 0.99998;
 
-class SystemClock : public RenderClock {
- public:
-  Clock::time_point Now() override { return Clock::now(); }
-};
-
 }  // namespace
 
 RenderLoop::RenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, RenderClock& clock)
@@ -149,13 +144,17 @@ bool RenderLoop::RestDeadline(Clock::time_point* when) const {
 
 void RenderLoop::OnRestDeadline() { StopDevice(true); }
 
-void RenderLoop::Run(HANDLE bufferEvent) {
+RenderLoop::End RenderLoop::Run(HANDLE bufferEvent, HANDLE changed) {
   for (;;) {
     // A resting output lets its buffer run dry (the device plays silence) until woken, and
     // stops the device after a while; a play wakes a running one too, so it need not wait for
-    // the next period. A failed one only answers commands, until it is shut down.
-    HANDLE waits[4] = {output_.shutdown.Get(), output_.command.Get(), output_.wake.Get(), bufferEvent};
-    const DWORD count = Idle() ? 2 : WantsPeriods() ? 4 : 3;
+    // the next period.
+    HANDLE waits[5] = {output_.shutdown.Get(), output_.command.Get(), output_.wake.Get()};
+    DWORD count = 3;
+    const DWORD changedAt = changed ? count++ : MAXDWORD;
+    if (changed) waits[changedAt] = changed;
+    const DWORD periodAt = WantsPeriods() ? count++ : MAXDWORD;
+    if (periodAt != MAXDWORD) waits[periodAt] = bufferEvent;
     DWORD timeout = INFINITE;
     Clock::time_point deadline;
     if (RestDeadline(&deadline)) {
@@ -163,24 +162,27 @@ void RenderLoop::Run(HANDLE bufferEvent) {
       timeout = left > 0 ? DWORD(left) : 0;
     }
     const DWORD r = WaitForMultipleObjects(count, waits, FALSE, timeout);
-    if (r == WAIT_OBJECT_0) break;
-    if (r == WAIT_OBJECT_0 + 1)
-      output_.Answer(OnCommand(output_.wantRunning));
-    else if (r == WAIT_OBJECT_0 + 2)
+    if (r == WAIT_OBJECT_0) {
+      if (started_) device_.Stop();
+      return End::Shutdown;
+    }
+    if (r == WAIT_OBJECT_0 + 1) {
+      const OutputThread::Cmd cmd = output_.Asked();
+      // A recheck finds the device open: this loop runs on it.
+      output_.Answer(cmd == OutputThread::Cmd::Recheck ? !failed_ : OnCommand(cmd == OutputThread::Cmd::Run));
+    } else if (r == WAIT_OBJECT_0 + 2) {
       OnWake();
-    else if (r == WAIT_OBJECT_0 + 3)
+    } else if (r == WAIT_OBJECT_0 + changedAt) {
+      return End::Changed;
+    } else if (r == WAIT_OBJECT_0 + periodAt) {
       OnPeriod();
-    else if (r == WAIT_TIMEOUT)
+    } else if (r == WAIT_TIMEOUT) {
       OnRestDeadline();  // idle long enough
-    else
-      break;  // a wait failure: nothing sensible to do but end
+    } else {
+      Fail();  // a wait failure: the output cannot go on here
+    }
+    if (failed_) return End::Failed;
   }
-  if (started_) device_.Stop();
-}
-
-void RunRenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent) {
-  SystemClock clock;
-  RenderLoop(output, device, shape, clock).Run(bufferEvent);
 }
 
 }  // namespace bassengine

@@ -13,8 +13,8 @@ namespace bassengine {
 
 enum class SampleType { Float32, Int16, Int32, Unsupported };
 
-// The calls the loop makes on a device. Any failure ends the output: a device that has
-// failed once (unplugged, driver gone) is not tried again.
+// The calls the loop makes on a device. Any failure ends the loop: a device that has failed
+// once (unplugged, driver gone) is not tried again; the output opens it anew (device_output.h).
 class RenderDevice {
  public:
   virtual ~RenderDevice() = default;
@@ -60,8 +60,12 @@ class RenderLoop {
   using Clock = RenderClock::Clock;
   RenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, RenderClock& clock);
 
-  // Until the output's shutdown event: `bufferEvent` is the device's period.
-  void Run(HANDLE bufferEvent);
+  // Why Run returned.
+  enum class End { Shutdown, Changed, Failed };
+  // Until the output's shutdown event, a device call's failure (after which the loop only
+  // answers commands with no), or `changed` (when given): the system's devices changed.
+  // `bufferEvent` is the device's period. May be called again after Changed.
+  End Run(HANDLE bufferEvent, HANDLE changed = nullptr);
 
   // A start (true) or stop command; the answer for the caller.
   bool OnCommand(bool run);
@@ -77,6 +81,8 @@ class RenderLoop {
   bool WantsPeriods() const { return running_ && !failed_ && started_ && !resting_; }
   // Whether the loop only answers commands any more (not running, or failed).
   bool Idle() const { return !running_ || failed_; }
+  // Whether the library asked it to run (and not to stop since).
+  bool Running() const { return running_; }
 
  private:
   // The period's fill tops the queue up to QueueTarget, which leaves at least a period free, so
@@ -111,7 +117,10 @@ class RenderLoop {
   Clock::time_point restSince_;
 };
 
-// The loop on the system's clock, until the output's shutdown event.
-void RunRenderLoop(OutputThread& output, RenderDevice& device, const RenderShape& shape, HANDLE bufferEvent);
+// The system's clock.
+class SystemClock : public RenderClock {
+ public:
+  Clock::time_point Now() override { return Clock::now(); }
+};
 
 }  // namespace bassengine

@@ -54,7 +54,7 @@ std::vector<float> ReadFloats(const std::string& path) {
 }
 
 void RemoveSinks() {
-  for (const char* name : {"default", "speakers", "vcable"}) DeleteFileA(Sink(name).c_str());
+  for (const char* name : {"default", "speakers", "vcable", "added"}) DeleteFileA(Sink(name).c_str());
 }
 
 using Ms = std::chrono::milliseconds;
@@ -206,31 +206,57 @@ TEST(NotInitialised, EveryCallFailsWithNotInitialised) {
 
 // ---- Devices ----
 
-TEST(Devices, NamedSinksAreNumberedDefaultFirstThenByName) {
-  BassApi& b = Api();
-  const char* expected[] = {"default", "speakers", "vcable"};
+// The sinks as the script registers them, in the numbers a first run gives them: 1 follows the
+// system's default (the "default" sink here), each sink has its own from 2 on, by name.
+const char* const kSinkOfDevice[] = {nullptr, "default", "default", "speakers", "vcable"};
+constexpr DWORD kLastDevice = 4;
+
+TEST(Devices, DefaultFirstThenEachOutputByNameWithNamesThatStayValid) {
+  BassApi& b = ClosedApi();
   BASS_DEVICEINFO info{};
   ASSERT_TRUE(b.BASS_GetDeviceInfo(0, &info));
   EXPECT_STREQ(info.name, "No sound");
-  for (DWORD d = 1; d <= 3; ++d) {
+  ASSERT_TRUE(b.BASS_GetDeviceInfo(1, &info));
+  EXPECT_STREQ(info.name, "Default");
+  EXPECT_EQ(info.flags & (BASS_DEVICE_DEFAULT | BASS_DEVICE_ENABLED), DWORD(BASS_DEVICE_DEFAULT | BASS_DEVICE_ENABLED));
+  std::vector<const char*> names(kLastDevice + 1, nullptr);
+  for (DWORD d = 2; d <= kLastDevice; ++d) {
     ASSERT_TRUE(b.BASS_GetDeviceInfo(d, &info)) << "device " << d << " error " << b.BASS_ErrorGetCode();
-    EXPECT_NE(std::string(info.name).find(expected[d - 1]), std::string::npos)
-        << "device " << d << ": got \"" << info.name << "\", expected a name with " << expected[d - 1];
-    EXPECT_EQ((info.flags & BASS_DEVICE_DEFAULT) != 0, d == 1) << "device " << d << " flags " << info.flags;
+    names[d] = info.name;
+    EXPECT_NE(std::string(info.name).find(kSinkOfDevice[d]), std::string::npos)
+        << "device " << d << ": got \"" << info.name << "\", expected a name with " << kSinkOfDevice[d];
+    // The system's default output is marked as such under its own number too.
+    EXPECT_EQ((info.flags & BASS_DEVICE_DEFAULT) != 0, d == 2) << "device " << d << " flags " << info.flags;
     EXPECT_TRUE(info.flags & BASS_DEVICE_ENABLED) << "device " << d;
     EXPECT_TRUE(info.driver && info.driver[0]) << "device " << d << ": no driver text";
   }
-  EXPECT_FALSE(b.BASS_GetDeviceInfo(4, &info));
-  EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+  // Refusing a number past the last is an answer from the list already made, not a new listing
+  // (45-75 ms each here): a hundred refusals take a few milliseconds, against seconds.
+  const auto t0 = SteadyClock::now();
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_FALSE(b.BASS_GetDeviceInfo(kLastDevice + 1, &info));
+    EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+    EXPECT_FALSE(b.BASS_Init(kLastDevice + 1, 44100, 0, nullptr, nullptr));
+    EXPECT_EQ(b.BASS_ErrorGetCode(), BASS_ERROR_DEVICE);
+  }
+  EXPECT_LT(MsSince(t0), 1000) << "a hundred refusals";
+  // The names handed out read the same after an Init and a Free.
+  ASSERT_TRUE(b.BASS_Init(3, 44100, 0, nullptr, nullptr)) << b.BASS_ErrorGetCode();
+  ASSERT_TRUE(b.BASS_GetDeviceInfo(3, &info));
+  EXPECT_TRUE(info.flags & BASS_DEVICE_INIT);
+  ASSERT_TRUE(b.BASS_Free());
+  for (DWORD d = 2; d <= kLastDevice; ++d)
+    EXPECT_NE(std::string(names[d]).find(kSinkOfDevice[d]), std::string::npos) << "device " << d << ": " << names[d];
 }
 
 TEST(Devices, EachDeviceFeedsOnlyItsOwnSink) {
   BassApi& b = ClosedApi();
   const char* sinks[] = {"default", "speakers", "vcable"};
-  for (int d = 1; d <= 3; ++d) {
+  for (DWORD d = 1; d <= kLastDevice; ++d) {
     RemoveSinks();
-    ASSERT_TRUE(b.BASS_Init(d, 44100, 0, nullptr, nullptr)) << "device " << d << " error " << b.BASS_ErrorGetCode();
-    EXPECT_EQ(b.BASS_GetDevice(), DWORD(d));
+    ASSERT_TRUE(b.BASS_Init(int(d), 44100, 0, nullptr, nullptr))
+        << "device " << d << " error " << b.BASS_ErrorGetCode();
+    EXPECT_EQ(b.BASS_GetDevice(), d);
     BASS_DEVICEINFO info{};
     b.BASS_GetDeviceInfo(d, &info);
     EXPECT_TRUE(info.flags & BASS_DEVICE_INIT) << "device " << d;
@@ -238,12 +264,12 @@ TEST(Devices, EachDeviceFeedsOnlyItsOwnSink) {
     ASSERT_NE(h, 0u) << "device " << d << " error " << b.BASS_ErrorGetCode();
     EXPECT_TRUE(PlayToEnd(h)) << "device " << d;
     ASSERT_TRUE(b.BASS_Free());
-    for (int s = 0; s < 3; ++s) {
-      double peak = Peak(ReadFloats(Sink(sinks[s])));
-      if (s == d - 1)
-        EXPECT_GT(peak, 0.2) << "device " << d << ": its sink " << sinks[s] << " got no sound";
+    for (const char* sink : sinks) {
+      double peak = Peak(ReadFloats(Sink(sink)));
+      if (std::strcmp(sink, kSinkOfDevice[d]) == 0)
+        EXPECT_GT(peak, 0.2) << "device " << d << ": its sink " << sink << " got no sound";
       else
-        EXPECT_EQ(peak, 0.0) << "device " << d << ": sound reached " << sinks[s];
+        EXPECT_EQ(peak, 0.0) << "device " << d << ": sound reached " << sink;
     }
   }
 }
@@ -841,6 +867,26 @@ TEST(DeviceLoss, TheSoundServerGoingAwayStopsTheStreamsAndAnotherDeviceOpens) {
   h = b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0);
   EXPECT_TRUE(PlayToEnd(h)) << "nothing plays on the device opened after the loss";
   EXPECT_TRUE(b.BASS_Free());
+}
+
+// ---- Run by the script after the run above, with one more sink listed ----
+
+TEST(Remembered, ASinkFirstSeenInALaterRunTakesTheNextNumberAndShiftsNoOther) {
+  BassApi& b = ClosedApi();
+  BASS_DEVICEINFO info{};
+  // "added" sorts before the others by name, yet comes after them.
+  const char* expected[] = {nullptr, "Default", "default", "speakers", "vcable", "added"};
+  for (DWORD d = 1; d <= 5; ++d) {
+    ASSERT_TRUE(b.BASS_GetDeviceInfo(d, &info)) << "device " << d;
+    EXPECT_NE(std::string(info.name).find(expected[d]), std::string::npos) << "device " << d << ": " << info.name;
+  }
+  EXPECT_FALSE(b.BASS_GetDeviceInfo(6, &info));
+  RemoveSinks();
+  ASSERT_TRUE(b.BASS_Init(5, 44100, 0, nullptr, nullptr)) << b.BASS_ErrorGetCode();
+  DWORD h = b.BASS_StreamCreateFile(FALSE, Clip("tone.wav").c_str(), 0, 0, 0);
+  EXPECT_TRUE(PlayToEnd(h));
+  ASSERT_TRUE(b.BASS_Free());
+  EXPECT_GT(Peak(ReadFloats(Sink("added"))), 0.2) << "device 5 did not play to the added sink";
 }
 
 // ---- Run by the script with a HOME that has no ALSA device ----

@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "counting_target.h"
 #include "engine.h"
 #include "fake_decoder.h"
 #include "render_loop.h"
 
 using namespace bassengine;
+using basstest::CountingTarget;
 using basstest::PcmDecoder;
 
 namespace {
@@ -115,18 +117,10 @@ class FakeDevice : public RenderDevice {
 // One output: the engine, the loop over a FakeDevice, and the clock they share.
 struct Rig {
   explicit Rig(Engine& e, UINT32 bufferFrames = kBufferFrames)
-      : engine(e), device(bufferFrames), loop(output, device, Shape(bufferFrames), clock) {
+      : engine(e), target(e), output(target), device(bufferFrames), loop(output, device, Shape(bufferFrames), clock) {
     engine.Open(kRate, 2);
-    output.source = MixSource{[](void* c, float* out, size_t frames) { return Of(c).engine.Render(out, frames); },
-                              [](void* c, size_t ahead) { Of(c).engine.Written(ahead); },
-                              [](void* c) {
-                                ++Of(c).lostCalls;
-                                Of(c).engine.OutputLost();
-                              },
-                              [](void* c) { Of(c).engine.CountUnderrun(); }, this};
   }
   ~Rig() { engine.Close(); }
-  static Rig& Of(void* context) { return *static_cast<Rig*>(context); }
   static RenderShape Shape(UINT32 bufferFrames) {
     return RenderShape{SampleType::Float32, 2, bufferFrames, kPeriodFrames, kRate};
   }
@@ -164,11 +158,11 @@ struct Rig {
   }
 
   Engine& engine;
+  CountingTarget target;
   OutputThread output;
   FakeDevice device;
   SteppedClock clock;
   RenderLoop loop;
-  int lostCalls = 0;
 };
 
 TEST(RenderLoop, AFailedDeviceCallEndsTheOutputAndStopsEveryStream) {
@@ -191,7 +185,7 @@ TEST(RenderLoop, AFailedDeviceCallEndsTheOutputAndStopsEveryStream) {
     uint32_t h = rig.AddStream(10 * kRate);
     ASSERT_EQ(engine.Play(h, true, Clock::now()), Err::Ok) << row;
     EXPECT_EQ(rig.loop.OnCommand(true), c.call != kStart) << row << ": the start's answer";
-    ASSERT_TRUE(rig.PeriodsUntil([&] { return rig.lostCalls > 0; }, 50)) << row << ": the loss was not reported";
+    ASSERT_TRUE(rig.PeriodsUntil([&] { return rig.target.lostCalls > 0; }, 50)) << row << ": the loss was not reported";
     EXPECT_EQ(rig.State(h), Activity::Stopped) << row;
     EXPECT_EQ(engine.Play(h, true, Clock::now()), Err::DeviceLost) << row;
     EXPECT_TRUE(engine.Lost()) << row;
@@ -203,7 +197,7 @@ TEST(RenderLoop, AFailedDeviceCallEndsTheOutputAndStopsEveryStream) {
     const int calls = rig.device.AllCalls();
     EXPECT_FALSE(rig.loop.OnCommand(true)) << row;
     EXPECT_EQ(rig.device.AllCalls(), calls) << row << ": the loop went on calling a failed device";
-    EXPECT_EQ(rig.lostCalls, 1) << row;
+    EXPECT_EQ(rig.target.lostCalls, 1) << row;
   }
   // Opened again (as BASS_Init does), a healthy device plays.
   Rig rig(engine);
@@ -330,22 +324,42 @@ bool PollUntil(Done done) {
   return true;
 }
 
-// Run itself: the shutdown, command, wake and period events reach their handlers.
-TEST(RenderLoop, RunAnswersCommandsWritesOnWakesAndEndsOnShutdown) {
+// Run itself: the shutdown, command, wake and period events reach their handlers, and it returns
+// for a change of the system's devices (to be called again) and for a failed device.
+TEST(RenderLoop, RunAnswersCommandsWritesOnWakesAndEndsOnShutdownChangeOrFailure) {
   Engine engine;
   Rig rig(engine);
   win::Handle period(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  std::thread thread([&] { rig.loop.Run(period.Get()); });
+  win::Handle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  RenderLoop::End end = RenderLoop::End::Failed;
+  auto run = [&] { return std::thread([&] { end = rig.loop.Run(period.Get(), changed.Get()); }); };
+  std::thread thread = run();
   const uint32_t h = rig.AddStream(10 * kRate);
-  EXPECT_TRUE(rig.output.Command(true));  // waits for the loop's answer
+  EXPECT_TRUE(rig.output.Command(OutputThread::Cmd::Run));  // waits for the loop's answer
   ASSERT_EQ(engine.Play(h, true, Clock::now()), Err::Ok);
   rig.output.Wake();
   EXPECT_TRUE(PollUntil([&] { return rig.StartDelay(h) >= 0; })) << "the wake wrote nothing";
   SetEvent(period.Get());
-  EXPECT_TRUE(rig.output.Command(false));
-  EXPECT_FALSE(rig.device.Started()) << "the stop command did not stop the device";
-  rig.output.Join();  // sets the shutdown event
+  SetEvent(changed.Get());
   thread.join();
+  EXPECT_EQ(end, RenderLoop::End::Changed);
+  EXPECT_TRUE(rig.device.Started()) << "a change of the system's devices stopped the device by itself";
+  thread = run();
+  EXPECT_TRUE(rig.output.Command(OutputThread::Cmd::Recheck)) << "a recheck of a working device";
+  EXPECT_TRUE(rig.output.Command(OutputThread::Cmd::Stop));
+  EXPECT_FALSE(rig.device.Started()) << "the stop command did not stop the device";
+  SetEvent(rig.output.shutdown.Get());
+  thread.join();
+  EXPECT_EQ(end, RenderLoop::End::Shutdown);
+
+  // A device that fails at the start: the answer is no, the target is told, and Run returns.
+  Rig failing(engine);
+  failing.device.FailOn(kStart, 1, AUDCLNT_E_DEVICE_INVALIDATED);
+  thread = std::thread([&] { end = failing.loop.Run(period.Get(), nullptr); });
+  EXPECT_FALSE(failing.output.Command(OutputThread::Cmd::Run));
+  thread.join();
+  EXPECT_EQ(end, RenderLoop::End::Failed);
+  EXPECT_EQ(failing.target.lostCalls, 1);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Runs bass_device_test.exe under Wine against ALSA file sinks.
 
-Builds a HOME of its own with three named file sinks (default, speakers, vcable), an ALSA
+Builds a HOME of its own with named file sinks (default, speakers, vcable; "added" for a later run), an ALSA
 configuration that reads only that HOME, Wine's registry entries that name the sinks and keep
 Wine on ALSA, reference decodes of generated clips (sox, lame, mpg123), and an http server on 127.0.0.1
 (python's http.server, in this process). The named sinks are listed
 in the prefix's registry; a HOME without them (every other test's) lists nothing more.
-Then runs the test program once with the sinks, once with no device at all, and once on a PulseAudio
+Then runs the test program once with the sinks (the numbers the library remembers forgotten first), once
+more with a sink added, once with no device at all, and once on a PulseAudio
 server of its own (when installed), which it ends when the test asks (a device that goes away).
 
 usage: run_device_tests.py <dist dir> <test exe> <work dir> [gtest args for the run with sinks...]
@@ -38,7 +39,7 @@ for d in (home, empty_home, sinks, clips):
     os.makedirs(d)
 
 with open(os.path.join(home, ".asoundrc"), "w") as f:
-    for name in ("!default", "speakers", "vcable"):
+    for name in ("!default", "speakers", "vcable", "added"):
         out = os.path.join(sinks, name.strip("!") + ".raw")
         f.write('pcm.%s { type file; slave.pcm "null"; file "%s"; format "raw" }\n' % (name, out))
 alsa_conf = os.path.join(work, "alsa.conf")
@@ -76,11 +77,22 @@ env.update({
 })
 env.pop("PULSE_SERVER", None)
 
-reg = os.path.join(work, "audio.reg")
-with open(reg, "w") as f:
-    f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers\\winealsa.drv]\n"
-            "\"ALSAOutputDevices\"=hex(7):73,70,65,61,6b,65,72,73,00,76,63,61,62,6c,65,00,00\n")
-run(["wine", "regedit", reg], env=dict(env, HOME=home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+def list_sinks(names):
+    """Lists the named sinks as Wine's ALSA outputs (the prefix's registry)."""
+    reg = os.path.join(work, "audio.reg")
+    hexed = ",".join("%02x" % c for c in "".join(n + "\0" for n in names).encode("ascii") + b"\0")
+    with open(reg, "w") as f:
+        f.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers\\winealsa.drv]\n"
+                "\"ALSAOutputDevices\"=hex(7):%s\n" % hexed)
+    run(["wine", "regedit", reg], env=dict(env, HOME=home), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+list_sinks(["speakers", "vcable"])
+# The library remembers the numbers it gave, per user: the first run numbers the sinks afresh.
+subprocess.run(["wine", "reg", "delete", "HKCU\\Software\\SfxBass", "/f"], env=dict(env, HOME=home),
+               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     """Serves the clips; under /slow/ at 128 KB/s, like a download that is still running.
@@ -177,11 +189,15 @@ server.daemon_threads = True
 threading.Thread(target=server.serve_forever, daemon=True).start()
 try:
     env["SFXBASS_HTTP"] = "http://127.0.0.1:%d/" % server.server_address[1]
-    with_sinks = subprocess.run(["wine", exe, "--gtest_filter=-NoDevice.*:DeviceLoss.*"] + extra,
+    with_sinks = subprocess.run(["wine", exe, "--gtest_filter=-NoDevice.*:DeviceLoss.*:Remembered.*"] + extra,
                                 env=dict(env, HOME=home))
+    # A later run with one more sink, which the numbers remembered from the run above must not shift.
+    list_sinks(["speakers", "vcable", "added"])
+    remembered = subprocess.run(["wine", exe, "--gtest_filter=Remembered.*"], env=dict(env, HOME=home))
+    list_sinks(["speakers", "vcable"])
     no_device = subprocess.run(["wine", exe, "--gtest_filter=NoDevice.*"], env=dict(env, HOME=empty_home))
     device_loss = run_on_pulse_server()
 finally:
     Handler.gate.set()
     server.shutdown()
-sys.exit(with_sinks.returncode or no_device.returncode or device_loss)
+sys.exit(with_sinks.returncode or remembered.returncode or no_device.returncode or device_loss)

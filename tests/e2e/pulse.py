@@ -161,8 +161,9 @@ def endpoint_guid(sink):
 
 
 def endpoint_id(sink):
-    """Wine's id of a sink's output endpoint, as its default-output setting names it."""
-    return "{0.0.0.00000000}.{" + str(endpoint_guid(sink)) + "}"
+    """Wine's id of a sink's output endpoint, as its default-output setting names it: in capitals, as
+    Wine writes it (Wine compares the ids as they are, and falls back to its "PulseAudio" endpoint)."""
+    return "{0.0.0.00000000}.{" + str(endpoint_guid(sink)).upper() + "}"
 
 
 def wine_reg(wine_env, *args):
@@ -186,3 +187,10 @@ def set_wine_default_output(wine_env, sink):
 def clear_wine_default_output(wine_env):
     subprocess.run(["wine", "reg", "delete", "HKCU\\Software\\Wine\\Drivers\\winepulse.drv", "/v", "DefaultOutput",
                     "/f"], env=wine_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def forget_device_numbers(wine_env):
+    """The library remembers the numbers it gave each output, per user: a case that counts on the
+    numbers a first run gives starts afresh."""
+    subprocess.run(["wine", "reg", "delete", "HKCU\\Software\\SfxBass", "/f"], env=wine_env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -11,19 +11,13 @@ import tempfile
 
 from harness import MAIN_CLASS, Checks, Panel, Probe, wait_until, wine_env
 from pulse import (RATE, SIX_CHANNELS, PulseServer, clear_wine_default_output, fix_endpoint_ids,
-                   set_wine_default_output)
+                   forget_device_numbers, set_wine_default_output)
 from sound import HEARD, make_tone_clip, tone_level
 
 MUSIC = os.path.join("data", "music")
 SETTLED = "[init]\nwriteFile=1\n"
 EFFECT_ID_BASE = 2000
 LONG_HZ, OTHER_HZ = 500, 1000
-
-
-def forget_device_numbers(env):
-    """The library remembers the numbers it gave each output, per user: every case starts afresh."""
-    subprocess.run(["wine", "reg", "delete", "HKCU\\Software\\SfxBass", "/f"], env=env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
 
 
 def make_clip(path, seconds, *tones, channels=2, volume=0.5):

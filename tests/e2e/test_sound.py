@@ -7,6 +7,7 @@ import os
 import sys
 
 from harness import MAIN_CLASS, Checks, Panel, Probe, wait_until, wine_env
+from pulse import forget_device_numbers
 from sound import HEARD, RATE, Sinks, make_tone_clip, peak, tone_level
 
 EFFECT_ID_BASE = 2000
@@ -234,7 +235,9 @@ def device_cases(dist, probe, checks):
     names = ["speakers", "vcable"]
     sinks = Sinks(named=names)
     sinks.register_named(wine_env())
-    # (case, stored passage, expected selected entry), with three devices listed (four entries). Which
+    forget_device_numbers(dict(wine_env(), **sinks.env()))
+    # (case, stored passage, expected selected entry), with the default and three devices listed
+    # (five entries: the library's device 1 follows the system's default, 2 to 4 are the sinks). Which
     # entry a number selects, out of range and negative numbers included, is the unit test's
     # (OutputRules); here the number read from the settings file at start selects it.
     stored_cases = [("missing", None, 1), ("3", "3", 3), ("full-width 2", "２", 2), ("thousands of digits", "9" * 5000, 1)]
@@ -245,9 +248,12 @@ def device_cases(dist, probe, checks):
             panel.start()
             rows = combo(probe)
             if case == "missing":
-                checks.equal(len(rows), 4, "three devices: four entries")
-                checks.equal(rows[0][:2], (0, "不输出音效"), "entry 0")
-                checks.equal([d for d, _, _ in rows], [0, 1, 2, 3], "entry data are their positions")
+                checks.equal(len(rows), 5, "the default and three devices: five entries")
+                checks.equal([t for _, t, _ in rows[:2]], ["不输出音效", "Default"], "entries 0 and 1")
+                checks.equal([("default" in t, "speakers" in t, "vcable" in t) for _, t, _ in rows[2:]],
+                             [(True, False, False), (False, True, False), (False, False, True)],
+                             "then the sinks by name")
+                checks.equal([d for d, _, _ in rows], [0, 1, 2, 3, 4], "entry data are their positions")
             checks.equal(selected(probe), expected, f"stored passage {case}: selected entry")
             checks.expect(panel.no_dialog(), f"stored passage {case}: no message at start")
         finally:
@@ -300,6 +306,7 @@ def many_devices_case(dist, probe, checks):
     names = ["out%d" % i for i in range(1, 7)]
     sinks = Sinks(named=names)
     sinks.register_named(wine_env())
+    forget_device_numbers(dict(wine_env(), **sinks.env()))
     panel = SoundPanel(dist, probe, sinks)
     try:
         panel.start()
