@@ -9,8 +9,8 @@ namespace audio {
 
 namespace {
 
-// Results written to the cache file at most this many at a time while measuring goes on, and
-// whenever the queue runs dry, so a run that ends early keeps most of its work.
+// Results are written to the cache file every this many while measuring goes on, and whenever the
+// queue runs dry, so a run that ends early keeps most of its work.
 constexpr size_t kSaveEvery = 32;
 
 std::string ReadWholeFile(const std::string& path) {
@@ -137,15 +137,24 @@ DWORD WINAPI LoudnessLeveller::ThreadMain(void* self) {
 void LoudnessLeveller::Run() {
   for (;;) {
     std::string path;
+    bool save = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      busy_ = false;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_) break;
-      path = std::move(queue_.front());
-      queue_.pop_front();
-      busy_ = true;
+      // The queue ran dry: what was learnt is saved before the thread waits (and counts as idle).
+      save = queue_.empty() && unsaved_ > 0;
+      if (!save) {
+        busy_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) break;
+        path = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = true;
+      }
+    }
+    if (save) {
+      Save();
+      continue;
     }
     ClipFile file;
     if (!StatClipFile(path, &file)) continue;
@@ -156,13 +165,11 @@ void LoudnessLeveller::Run() {
     const ClipMeasurement measured = MeasureClip(engine_, path, stop_);
     // Cut short: not kept, so the file is measured again when it is next asked for.
     if (measured.outcome == MeasureOutcome::Interrupted) continue;
-    bool save = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       table_.Put(file, ClipLoudness{measured.outcome == MeasureOutcome::Measured, measured.loudness});
       ++measured_;
-      ++unsaved_;
-      save = unsaved_ >= kSaveEvery || queue_.empty();
+      save = ++unsaved_ >= kSaveEvery;
     }
     if (save) Save();
   }
