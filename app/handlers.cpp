@@ -160,6 +160,12 @@ void MarkClipOver() {
 
 // Handlers, named for the control and the event they handle.
 
+// A button that plays a clip is pressed: measuring stands aside until the clip has started, so the
+// click has the machine to itself.
+void OnClipButtonPressed(HWND, int) {
+  if (Process().evenLoudness && Process().leveller) Process().leveller->StandAside();
+}
+
 void OnEffectButtonClicked(HWND sender, int) {
   if (IsWindow(sender)) PlayEffectButton(sender);
 }
@@ -226,11 +232,13 @@ void OnContactPictureLeftButtonDown(HWND, int) { links::OnContactPicturePressed(
 const HandlerRow kHandlers[] = {
     {"按钮_音效1", Event::Click, OnEffectButtonClicked},
     {"按钮_音效1", Event::RightButtonUp, OnEffectButtonRightButtonUp},
+    {"按钮_音效1", Event::LeftButtonDown, OnClipButtonPressed},
     {"按钮_停止播放", Event::Click, OnStopButtonClicked},
     {"按钮_停止播放", Event::RightButtonUp, OnStopButtonRightButtonUp},
     {"标签_热键", Event::Notification, OnHotkeyLabelNotified},
     {"按钮_自定义音效_1", Event::Click, OnCustomSlotClicked},
     {"按钮_自定义音效_1", Event::RightButtonDown, OnCustomSlotRightButtonDown},
+    {"按钮_自定义音效_1", Event::LeftButtonDown, OnClipButtonPressed},
     {"组合框1", Event::SelectionChanged, OnOutputListSelectionChanged},
     {"滑块条1", Event::PositionChanged, OnVolumeSliderPositionChanged},
     {"滑块条1", Event::RightButtonUp, OnVolumeSliderRightButtonUp},

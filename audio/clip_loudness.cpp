@@ -33,7 +33,7 @@ bool LibraryGone(int error) { return error == kErrorInit || error == kErrorHandl
 
 }  // namespace
 
-ClipMeasurement MeasureClip(AudioEngine& engine, const std::string& path, const std::atomic<bool>& stop) {
+ClipMeasurement MeasureClip(AudioEngine& engine, const std::string& path, const std::function<bool()>& goOn) {
   const ClipMeasurement interrupted{MeasureOutcome::Interrupted, {kNoLoudness, kNoLoudness}};
   const ClipMeasurement undecodable{MeasureOutcome::Undecodable, {kNoLoudness, kNoLoudness}};
   const DecodeStream stream(engine, path);
@@ -47,7 +47,7 @@ ClipMeasurement MeasureClip(AudioEngine& engine, const std::string& path, const 
   std::vector<float> frames(pcm.size());
   const DWORD bytesPerFrame = channels * sizeof(int16_t);
   for (;;) {
-    if (stop.load(std::memory_order_relaxed)) return interrupted;
+    if (!goOn()) return interrupted;
     const DWORD got = engine.GetData(stream.Get(), pcm.data(), static_cast<DWORD>(pcm.size() * sizeof(int16_t)));
     if (got == DWORD(-1)) return LibraryGone(engine.ErrorCode()) ? interrupted : undecodable;
     const size_t count = got / bytesPerFrame;

@@ -1,7 +1,7 @@
 // A clip's loudness measured from its decoded samples, read through the audio library as a
 // decode-only stream, so the clip is measured by the same decoder that plays it.
 #pragma once
-#include <atomic>
+#include <functional>
 #include <string>
 
 #include "audio_engine.h"
@@ -20,7 +20,8 @@ struct ClipMeasurement {
   Loudness loudness;
 };
 
-// Reads the whole clip and measures it; gives up between two reads once stop is set.
-ClipMeasurement MeasureClip(AudioEngine& engine, const std::string& path, const std::atomic<bool>& stop);
+// Reads the whole clip and measures it. Before each read it asks goOn, which may wait (to stand
+// aside while a clip starts) and gives up the measuring by answering false.
+ClipMeasurement MeasureClip(AudioEngine& engine, const std::string& path, const std::function<bool()>& goOn);
 
 }  // namespace audio

@@ -12,6 +12,9 @@ namespace {
 // Results are written to the cache file every this many while measuring goes on, and whenever the
 // queue runs dry, so a run that ends early keeps most of its work.
 constexpr size_t kSaveEvery = 32;
+// How long measuring waits after a button is pressed or a clip asked for: the click's release and
+// the clip's start (opening its file, its first periods) are over well within it.
+constexpr ULONGLONG kStandAsideMs = 250;
 
 std::string ReadWholeFile(const std::string& path) {
   const win::Handle file(
@@ -81,7 +84,7 @@ void LoudnessLeveller::Measure(const std::vector<std::string>& paths) {
   thread_.Reset(CreateThread(nullptr, 0, ThreadMain, this, CREATE_SUSPENDED, nullptr));
   if (!thread_) return;
   // Below the window's thread and the library's output, so measuring only takes idle time.
-  SetThreadPriority(thread_.Get(), THREAD_PRIORITY_LOWEST);
+  SetThreadPriority(thread_.Get(), THREAD_PRIORITY_IDLE);
   ResumeThread(thread_.Get());
 }
 
@@ -98,7 +101,10 @@ void LoudnessLeveller::MeasureFirst(const std::string& path) {
   }
 }
 
+void LoudnessLeveller::StandAside() { asideUntil_ = GetTickCount64() + kStandAsideMs; }
+
 double LoudnessLeveller::GainFor(const std::string& path) {
+  StandAside();
   ClipFile file;
   if (!StatClipFile(path, &file)) return 1.0;
   {
@@ -162,7 +168,7 @@ void LoudnessLeveller::Run() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (table_.Find(file)) continue;
     }
-    const ClipMeasurement measured = MeasureClip(engine_, path, stop_);
+    const ClipMeasurement measured = MeasureClip(engine_, path, [this] { return GoOn(); });
     // Cut short: not kept, so the file is measured again when it is next asked for.
     if (measured.outcome == MeasureOutcome::Interrupted) continue;
     {
@@ -176,6 +182,16 @@ void LoudnessLeveller::Run() {
   Save();
   std::lock_guard<std::mutex> lock(mutex_);
   busy_ = false;
+}
+
+bool LoudnessLeveller::GoOn() {
+  for (;;) {
+    if (stop_) return false;
+    const ULONGLONG now = GetTickCount64(), until = asideUntil_;
+    if (now >= until) return true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::milliseconds(until - now), [this] { return stop_.load(); });
+  }
 }
 
 void LoudnessLeveller::Save() {

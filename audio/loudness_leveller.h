@@ -38,8 +38,12 @@ class LoudnessLeveller {
   // Queues one file ahead of every other (a file just assigned or dropped).
   void MeasureFirst(const std::string& path);
   // The gain of the file as it stands on disk now; 1 until it is measured (then it is queued
-  // first), and for a file that cannot be read.
+  // first), and for a file that cannot be read. Asked as a clip starts, so measuring stands aside
+  // for a moment: the library decodes a read under the lock its output takes, and the machine may
+  // have a core or two to share.
   double GainFor(const std::string& path);
+  // A clip is about to be asked for (a button is pressed): measuring waits from now on.
+  void StandAside();
   // Ends the thread after the read it is in (a few milliseconds at most), saving what it learnt.
   void Stop();
 
@@ -52,6 +56,8 @@ class LoudnessLeveller {
  private:
   static DWORD WINAPI ThreadMain(void* self);
   void Run();
+  // Between two reads: waits while a clip starts; false once asked to stop.
+  bool GoOn();
   void Save();
 
   AudioEngine& engine_;
@@ -65,6 +71,7 @@ class LoudnessLeveller {
   size_t measured_ = 0;
   size_t unsaved_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<ULONGLONG> asideUntil_{0};  // GetTickCount64 time until which measuring waits
   win::Handle thread_;
 };
 

@@ -204,17 +204,27 @@ void TimeEvenLoudness(app::MainWindow& window, HWND (&buttons)[2], StartDelay st
   if (!objects.leveller->WaitUntilIdle(600000)) std::printf("even loudness: measuring did not end\n");
   std::vector<double> on, off;
   for (int i = 0; i < clicks; ++i) {
-    objects.evenLoudness = (i / 20) % 2 == 0;
+    objects.evenLoudness = (i / 2) % 2 == 0;  // a pair of clicks (one on each button) each way, in turns
     const ClickTimes t = TimeClick(window, buttons[i % 2], startDelay);
     if (t.total >= 0) (objects.evenLoudness ? on : off).push_back(t.total);
     Pump(window, 15 + (i * 7) % 20);
   }
   if (on.empty() || off.empty()) return;
+  // Of which the leveller's part of a click: looking the clip's file up on disk and in the table.
+  std::vector<double> lookups;
+  const std::string clip = EveryClip()[0];
+  for (int i = 0; i < 200; ++i) {
+    const double begin = Now();
+    objects.leveller->GainFor(clip);
+    lookups.push_back(Now() - begin);
+  }
   std::printf(
       "even loudness on (every clip measured), in turns with it off, over %zu clicks: mouse-up -> first samples "
       "median %.2f ms, p95 %.2f ms; off: median %.2f ms, p95 %.2f ms (ratio on/off %.2f)\n",
       on.size(), Percentile(on, 0.5), Percentile(on, 0.95), Percentile(off, 0.5), Percentile(off, 0.95),
       Percentile(on, 0.5) / std::max(Percentile(off, 0.5), 0.01));
+  std::printf("  of which the clip's gain looked up (GainFor) over %zu calls: median %.3f ms, p95 %.3f ms\n",
+              lookups.size(), Percentile(lookups, 0.5), Percentile(lookups, 0.95));
 
   // An empty cache: every clip measured on the leveller's thread while the clicks go on.
   objects.leveller = std::make_unique<audio::LoudnessLeveller>(*objects.audioEngine, cacheFolder + "empty.cache");
@@ -222,20 +232,24 @@ void TimeEvenLoudness(app::MainWindow& window, HWND (&buttons)[2], StartDelay st
   const std::vector<std::string> every = EveryClip();
   const double start = Now();
   objects.leveller->Measure(every);
-  std::vector<double> measuring;
+  std::vector<double> measuring, measuringHandler;
   for (int i = 0; i < clicks && !objects.leveller->WaitUntilIdle(0); ++i) {
     const ClickTimes t = TimeClick(window, buttons[i % 2], startDelay);
-    if (t.total >= 0) measuring.push_back(t.total);
-    Pump(window, 15 + (i * 7) % 20);
+    if (t.total >= 0) measuring.push_back(t.total), measuringHandler.push_back(t.handler);
+    // Clicks further apart than measuring stands aside for, so it goes on between them and a click
+    // may land in the middle of a read.
+    Pump(window, 300 + (i * 7) % 20);
   }
   const size_t measuredDuring = objects.leveller->MeasuredCount();
   objects.leveller->WaitUntilIdle(600000);
   std::printf("  while %zu clips are measured in the background (%.1f s; %zu measured during the clicks)", every.size(),
               (Now() - start) / 1000.0, measuredDuring);
   if (!measuring.empty()) {
-    std::printf(", over %zu clicks: median %.2f ms, p95 %.2f ms (ratio to the plain clicks above %.2f)\n",
-                measuring.size(), Percentile(measuring, 0.5), Percentile(measuring, 0.95),
-                Percentile(measuring, 0.5) / std::max(plainMedian, 0.01));
+    std::printf(
+        ", over %zu clicks: median %.2f ms, p95 %.2f ms (play call: median %.2f ms; ratio to the plain clicks "
+        "above %.2f)\n",
+        measuring.size(), Percentile(measuring, 0.5), Percentile(measuring, 0.95), Percentile(measuringHandler, 0.5),
+        Percentile(measuring, 0.5) / std::max(plainMedian, 0.01));
   } else {
     std::printf(": no click got in before it ended\n");
   }

@@ -8,7 +8,6 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -99,13 +98,12 @@ int main(int argc, char** argv) {
 
   // Twice in turns, so both passes meet the machine alike; the lower of each pair counts.
   double decode = 1e9, measure = 1e9;
-  const std::atomic<bool> stop{false};
   for (int round = 0; round < 2; ++round) {
     decode = std::min(decode, DecodeOnly(engine, clips));
     const double before = ThreadCpu();
     size_t measured = 0;
     for (const std::string& clip : clips)
-      measured += audio::MeasureClip(engine, clip, stop).outcome == audio::MeasureOutcome::Measured;
+      measured += audio::MeasureClip(engine, clip, [] { return true; }).outcome == audio::MeasureOutcome::Measured;
     measure = std::min(measure, ThreadCpu() - before);
     if (measured != clips.size()) std::printf("(%zu of %zu clips measured)\n", measured, clips.size());
   }

@@ -4,7 +4,6 @@
 // usage: loudness_probe <folder holding bass.dll> <clip>...
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include "audio_engine.h"
@@ -34,9 +33,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the library did not initialise\n");
     return 1;
   }
-  const std::atomic<bool> stop{false};
   for (int i = 2; i < argc; ++i) {
-    const audio::ClipMeasurement m = audio::MeasureClip(engine, argv[i], stop);
+    const audio::ClipMeasurement m = audio::MeasureClip(engine, argv[i], [] { return true; });
     if (m.outcome != audio::MeasureOutcome::Measured) {
       std::printf("%s\n", m.outcome == audio::MeasureOutcome::Undecodable ? "undecodable" : "interrupted");
       continue;
