@@ -15,6 +15,7 @@ work=$(mktemp -d /tmp/startbench.XXXXXX)
 mkdir -p "$work/folder"
 start_null_sound_server "$work"
 trap 'kill $PULSE_PID 2>/dev/null || true; stop_virtual_screen; rm -rf "$work"' EXIT
+wineserver -p 60  # keep one Wine server for every run, so each start is measured alike
 copy_program_folder "$work/folder"
 cp "$BUILD_DIR/tests/app/bare_window.exe" "$BUILD_DIR/tests/app/bare_window_v6.exe" "$work/folder/"
 # Even loudness on: the same folder twice more, its executable named for the case, the slots
@@ -35,8 +36,6 @@ done
 mkdir "$work/empty/loudness.cache"
 wine "$BUILD_DIR/tests/audio/loudness_bench.exe" "$(winepath -w "$work/full/plugins")" \
   "$(winepath -w "$work/full/data/music")" "$(winepath -w "$work/full/loudness.cache")" > /dev/null
-
-wineserver -p 60  # keep one Wine server for every run, so each start is measured alike
 folder=$(winepath -w "$work/folder")
 full=$(winepath -w "$work/full")
 empty=$(winepath -w "$work/empty")
