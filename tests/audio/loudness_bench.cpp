@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   }
   const double took = Now() - start;
   std::printf(
-      "the leveller's thread (lowest priority) measured %zu clips in %.2f s; extra memory while measuring, at "
+      "the leveller's thread (idle priority) measured %zu clips in %.2f s; extra memory while measuring, at "
       "most: private %.1f KB, working set %.1f KB (of %.1f KB before)\n",
       leveller.MeasuredCount(), took, (peak.privateBytes - before.privateBytes) / 1024,
       (peak.workingSet - before.workingSet) / 1024, before.workingSet / 1024);
