@@ -5,9 +5,11 @@
 
 #include "audio_engine.h"
 #include "custom_slots.h"
+#include "slot_drop.h"
 #include "hotkeys.h"
 #include "integer_rule.h"
 #include "layout.h"
+#include "loudness_leveller.h"
 #include "main_window.h"
 #include "main_window_host.h"
 #include "output_channel.h"
@@ -86,11 +88,68 @@ void MarkClipStarted(HWND from) {
   ShowPlayingMark();
 }
 
+// Even loudness: while it is on, a clip's own gain (1 until it is measured); otherwise 1.
+double ClipGain(const std::string& path) {
+  ProcessObjects& objects = Process();
+  return objects.evenLoudness && objects.leveller ? objects.leveller->GainFor(path) : 1.0;
+}
+
 // Every clip starts here, from a button or from none.
 void PlayClipOf(HWND button, const std::string& path) {
-  audio::PlayClip(Engine(), path, SliderPosition());
+  audio::PlayClip(Engine(), path, SliderPosition(), ClipGain(path));
   MarkClipStarted(button);
 }
+
+// Every clip a click can play: the effect buttons' files, then the assigned slots'.
+std::vector<std::string> EveryClipPath() {
+  MainWindow& window = TheMainWindow();
+  std::vector<std::string> paths;
+  for (HWND button : window.ButtonsNamed("按钮_音效"))
+    paths.push_back(audio::EffectClipPath(ProgramFolder(), CaptionOf(button)));
+  for (HWND slot : window.ButtonsNamed("按钮_自定义音效_")) {
+    if (!window.Tag(slot).empty()) paths.push_back(window.Tag(slot));
+  }
+  return paths;
+}
+
+// Measuring starts once the window has shown itself and has nothing else to do: a zero timer
+// fires only when no other message waits, after the first paint.
+constexpr UINT_PTR kMeasureTimerId = 0x4C55;
+
+void CALLBACK OnMeasureTimerTicked(HWND window, UINT, UINT_PTR id, DWORD) {
+  KillTimer(window, id);
+  if (Process().evenLoudness && Process().leveller) Process().leveller->Measure(EveryClipPath());
+}
+
+// A slot was given a file (chosen or dropped): measured before the rest.
+void MeasureNewSlotFile(const std::string& before, const std::string& after) {
+  if (Process().evenLoudness && Process().leveller && after != before) Process().leveller->MeasureFirst(after);
+}
+
+// Even loudness turned on or off from the slider's menu: stored at once, and the sounding clip
+// takes its new gain.
+void SetEvenLoudness(bool on) {
+  ProcessObjects& objects = Process();
+  objects.evenLoudness = on;
+  settings::Write(SettingsPath(), settings::LoudnessKey(), on ? "1" : "0");
+  if (!objects.leveller) return;
+  if (on) {
+    objects.leveller->Measure(EveryClipPath());
+  } else {
+    objects.leveller->Stop();
+  }
+  audio::ApplyClipGain(Engine(), SliderPosition(), ClipGain(audio::CurrentClipPath()));
+}
+
+struct MenuTraits {
+  using Value = HMENU;
+  static HMENU None() { return nullptr; }
+  static bool Valid(HMENU h) { return h != nullptr; }
+  static void Free(HMENU h) { DestroyMenu(h); }
+};
+using PopupMenu = win::Owner<MenuTraits>;
+
+constexpr UINT kEvenLoudnessItem = 1;
 
 // The clip was stopped, or went with the library (a change of output, the close).
 void MarkClipOver() {
@@ -100,6 +159,12 @@ void MarkClipOver() {
 }
 
 // Handlers, named for the control and the event they handle.
+
+// A button that plays a clip is pressed: measuring stands aside until the clip has started, so the
+// click has the machine to itself.
+void OnClipButtonPressed(HWND, int) {
+  if (Process().evenLoudness && Process().leveller) Process().leveller->StandAside();
+}
 
 void OnEffectButtonClicked(HWND sender, int) {
   if (IsWindow(sender)) PlayEffectButton(sender);
@@ -124,18 +189,37 @@ void OnCustomSlotClicked(HWND sender, int) {
   if (audio::CurrentStream() != before) MarkClipStarted(sender);
 }
 
-void OnCustomSlotRightButtonDown(HWND sender, int) { custom::AssignCustomSlot(Host(), sender); }
+void OnCustomSlotRightButtonDown(HWND sender, int) {
+  const std::string before = TheMainWindow().Tag(sender);
+  custom::AssignCustomSlot(Host(), sender);
+  MeasureNewSlotFile(before, TheMainWindow().Tag(sender));
+}
 
 void OnOutputListSelectionChanged(HWND sender, int) {
   // The library is released and opened again whatever the outcome: the clip goes with it.
   MarkClipOver();
   audio::OnOutputSelectionChanged(Engine(), sender, SettingsPath());
+  // A clip being measured when the library was released is measured again on the new one.
+  if (Process().evenLoudness && Process().leveller) Process().leveller->Measure(EveryClipPath());
 }
 
 void OnVolumeSliderPositionChanged(HWND sender, int) {
   const int position = static_cast<int>(SendMessageA(sender, TBM_GETPOS, 0, 0));
   settings::Write(SettingsPath(), settings::VolumeKey(), std::to_string(position));
   audio::ApplyVolume(Engine(), position);
+}
+
+// A small menu at the pointer with the one switch, even loudness, ticked while it is on.
+void OnVolumeSliderRightButtonUp(HWND, int) {
+  const PopupMenu menu(CreatePopupMenu());
+  if (!menu) return;
+  AppendMenuA(menu.Get(), MF_STRING | (Process().evenLoudness ? MF_CHECKED : MF_UNCHECKED), kEvenLoudnessItem,
+              "响度均衡");
+  const DWORD at = GetMessagePos();
+  const UINT chosen =
+      TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, static_cast<short>(LOWORD(at)),
+                     static_cast<short>(HIWORD(at)), 0, TheMainWindow().Handle(), nullptr);
+  if (chosen == kEvenLoudnessItem) SetEvenLoudness(!Process().evenLoudness);
 }
 
 void OnShopButtonClicked(HWND, int) { links::OnShopButtonClicked(); }
@@ -148,13 +232,16 @@ void OnContactPictureLeftButtonDown(HWND, int) { links::OnContactPicturePressed(
 const HandlerRow kHandlers[] = {
     {"按钮_音效1", Event::Click, OnEffectButtonClicked},
     {"按钮_音效1", Event::RightButtonUp, OnEffectButtonRightButtonUp},
+    {"按钮_音效1", Event::LeftButtonDown, OnClipButtonPressed},
     {"按钮_停止播放", Event::Click, OnStopButtonClicked},
     {"按钮_停止播放", Event::RightButtonUp, OnStopButtonRightButtonUp},
     {"标签_热键", Event::Notification, OnHotkeyLabelNotified},
     {"按钮_自定义音效_1", Event::Click, OnCustomSlotClicked},
     {"按钮_自定义音效_1", Event::RightButtonDown, OnCustomSlotRightButtonDown},
+    {"按钮_自定义音效_1", Event::LeftButtonDown, OnClipButtonPressed},
     {"组合框1", Event::SelectionChanged, OnOutputListSelectionChanged},
     {"滑块条1", Event::PositionChanged, OnVolumeSliderPositionChanged},
+    {"滑块条1", Event::RightButtonUp, OnVolumeSliderRightButtonUp},
     {"按钮1", Event::Click, OnShopButtonClicked},
     {"按钮3", Event::Click, OnWebsiteButtonClicked},
     {"按钮4", Event::Click, OnTutorialButtonClicked},
@@ -194,6 +281,14 @@ void StopClip() {
   MarkClipOver();
 }
 
+void FilesDropped(HDROP drop) {
+  const custom::Drop dropped = custom::TakeDrop(drop);
+  HWND slot = custom::SlotAt(Host(), dropped.point);
+  const std::string before = slot ? TheMainWindow().Tag(slot) : std::string();
+  custom::AssignDroppedFile(Host(), dropped);
+  if (slot) MeasureNewSlotFile(before, TheMainWindow().Tag(slot));
+}
+
 void MainWindowCreated() {
   MainWindow& window = TheMainWindow();
   window.SetHandlers(kHandlers, sizeof kHandlers / sizeof kHandlers[0]);
@@ -212,10 +307,19 @@ void MainWindowCreated() {
   hotkeys::RegisterStoredHotkeys(Host());
   custom::LoadCustomSlots(Host());
 
+  Process().leveller = std::make_unique<audio::LoudnessLeveller>(Engine(), ProgramFolder() + "loudness.cache");
+  Process().evenLoudness = settings::ParseInteger(settings::Read(settingsPath, settings::LoudnessKey())) != 0;
+  if (Process().evenLoudness) {
+    Process().leveller->LoadCache();
+    SetTimer(window.Handle(), kMeasureTimerId, 0, OnMeasureTimerTicked);
+  }
+
   CreateFirstRunShortcut(exeFolder, ExecutableName(), settingsPath);
 }
 
 void MainWindowCloseRequested() {
+  // Measuring ends first (within one read), so closing never waits on it.
+  if (Process().leveller) Process().leveller->Stop();
   MarkClipOver();
   audio::AudioEngine& engine = Engine();
   engine.FreeStream(audio::CurrentStream());

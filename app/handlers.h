@@ -1,6 +1,7 @@
 // The main window's event handlers and the start-up steps they call.
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -18,5 +19,8 @@ void SelectEffectPage(int item);
 void PlayEffectButton(HWND button);
 void PlayClip(const std::string& path);
 void StopClip();
+
+// Files dropped on the main window from the Explorer.
+void FilesDropped(HDROP drop);
 
 }  // namespace app

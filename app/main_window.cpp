@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #include "handlers.h"
-#include "main_window_host.h"
-#include "slot_drop.h"
 #include "support_links.h"
 
 namespace app {
@@ -241,10 +239,7 @@ const std::string& MainWindow::NameOf(HWND control) const {
   return found == names_.end() ? none : *found->second;
 }
 
-void MainWindow::OnDropFiles(HDROP drop) {
-  MainWindowHost host(*this);
-  custom::AssignDroppedFile(host, custom::TakeDrop(drop));
-}
+void MainWindow::OnDropFiles(HDROP drop) { FilesDropped(drop); }
 
 void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND control = reinterpret_cast<HWND>(lParam);

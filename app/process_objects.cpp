@@ -32,6 +32,7 @@ void BuildProcessObjects() {
 
 void ReleaseGlobals() {
   ProcessObjects& objects = Process();
+  objects.leveller.reset();  // its thread reads through the engine
   objects.audioEngine.reset();
   objects.programFolder.reset();
   objects.windowSkin.reset();  // shuts GDI+ down

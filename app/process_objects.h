@@ -6,6 +6,7 @@
 
 #include "audio_engine.h"
 #include "hotkey_entry.h"
+#include "loudness_leveller.h"
 #include "skin.h"
 
 namespace app {
@@ -19,6 +20,8 @@ struct ProcessObjects {
   std::unique_ptr<hotkeys::HotkeyEntry> hotkeyEntry;
   std::unique_ptr<skin::MarkHolder<HWND>> playingMark;  // which button's clip sounds
   std::unique_ptr<std::string> programFolder;           // the executable's folder and "\"; set at window creation
+  std::unique_ptr<audio::LoudnessLeveller> leveller;    // set at window creation; measures only while on
+  bool evenLoudness = false;                            // the volume slider menu's switch, read at start
 };
 
 ProcessObjects& Process();

@@ -171,4 +171,24 @@ uint64_t AudioEngine::SecondsToBytes(StreamHandle stream, double seconds) {
   return BASS_ChannelSeconds2Bytes(stream, seconds);
 }
 
+StreamHandle AudioEngine::OpenDecodeStream(const std::string& filePath) {
+  SFX_LIBRARY_CALL(BASS_StreamCreateFile, DWORD(WINAPI*)(BOOL, const void*, QWORD, QWORD, DWORD));
+  return BASS_StreamCreateFile(FALSE, filePath.c_str(), 0, 0, kStreamDecode);
+}
+
+bool AudioEngine::GetStreamFormat(StreamHandle stream, DWORD* rate, DWORD* channels) {
+  SFX_LIBRARY_CALL(SFXBASS_GetStreamFormat, BOOL(WINAPI*)(DWORD, DWORD*, DWORD*));
+  return SFXBASS_GetStreamFormat(stream, rate, channels) != FALSE;
+}
+
+DWORD AudioEngine::GetData(StreamHandle stream, void* buffer, DWORD bytes) {
+  SFX_LIBRARY_CALL(BASS_ChannelGetData, DWORD(WINAPI*)(DWORD, void*, DWORD));
+  return BASS_ChannelGetData(stream, buffer, bytes);
+}
+
+int AudioEngine::ErrorCode() {
+  SFX_LIBRARY_CALL(BASS_ErrorGetCode, int(WINAPI*)());
+  return BASS_ErrorGetCode();
+}
+
 }  // namespace audio

@@ -14,6 +14,11 @@ using StreamHandle = DWORD;  // 0: no stream
 constexpr DWORD kAttribVolume = 2;
 constexpr DWORD kPosByte = 0;
 constexpr DWORD kDataFft256 = 0x80000000;
+// A stream that is only read (its PCM pulled with GetData), never played.
+constexpr DWORD kStreamDecode = 0x00200000;
+// ErrorCode: the library is not initialised; a stream handle that is not (or no longer) live.
+constexpr int kErrorInit = 8;
+constexpr int kErrorHandle = 5;
 // IsActive: a stream that is playing, or playing but waiting for more of a download.
 constexpr DWORD kActivePlaying = 1;
 constexpr DWORD kActiveStalled = 2;
@@ -64,6 +69,14 @@ class AudioEngine {
   bool GetVolume(StreamHandle stream, float* level);
   double BytesToSeconds(StreamHandle stream, uint64_t position);
   uint64_t SecondsToBytes(StreamHandle stream, double seconds);
+
+  // Reading a clip's samples instead of playing them (measuring its loudness): a decode-only
+  // stream of the file, its rate and channel count, its next 16-bit frames (bytes written, 0 at
+  // the end, (DWORD)-1 on failure), and the calling thread's last library error.
+  StreamHandle OpenDecodeStream(const std::string& filePath);
+  bool GetStreamFormat(StreamHandle stream, DWORD* rate, DWORD* channels);
+  DWORD GetData(StreamHandle stream, void* buffer, DWORD bytes);
+  int ErrorCode();
 };
 
 }  // namespace audio

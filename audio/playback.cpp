@@ -5,6 +5,8 @@ namespace audio {
 namespace {
 
 StreamHandle currentStream = 0;
+double currentGain = 1.0;  // the current clip's own gain, kept for the slider's later moves
+std::string currentPath;
 
 }  // namespace
 
@@ -12,23 +14,32 @@ std::string EffectClipPath(const std::string& programFolder, const std::string& 
   return programFolder + "data\\music\\" + caption + ".mp3";
 }
 
-float VolumeLevel(int sliderPosition) { return static_cast<float>(sliderPosition / 100.0); }
+float VolumeLevel(int sliderPosition, double clipGain) { return static_cast<float>(sliderPosition / 100.0 * clipGain); }
 
 StreamHandle CurrentStream() { return currentStream; }
 
-void PlayClip(AudioEngine& engine, const std::string& path, int sliderPosition) {
+void PlayClip(AudioEngine& engine, const std::string& path, int sliderPosition, double clipGain) {
   // The clip before is released first, so a file that fails to open still silences it.
   engine.FreeStream(currentStream);
   currentStream = engine.OpenStream(path);
-  engine.SetVolume(currentStream, VolumeLevel(sliderPosition));
+  currentGain = clipGain;
+  currentPath = path;
+  engine.SetVolume(currentStream, VolumeLevel(sliderPosition, currentGain));
   engine.Play(currentStream, true);
 }
 
 void StopClip(AudioEngine& engine) { engine.Stop(currentStream); }
 
 void ApplyVolume(AudioEngine& engine, int sliderPosition) {
-  engine.SetVolume(currentStream, VolumeLevel(sliderPosition));
+  engine.SetVolume(currentStream, VolumeLevel(sliderPosition, currentGain));
 }
+
+void ApplyClipGain(AudioEngine& engine, int sliderPosition, double clipGain) {
+  currentGain = clipGain;
+  if (currentStream) engine.SetVolume(currentStream, VolumeLevel(sliderPosition, currentGain));
+}
+
+const std::string& CurrentClipPath() { return currentPath; }
 
 double PlayedFraction(uint64_t position, uint64_t length) {
   if (position == kNoPosition || length == kNoPosition || length == 0) return 0.0;

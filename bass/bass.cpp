@@ -448,6 +448,15 @@ DWORD BASSAPI SFXBASS_GetUnderruns(void) {
   return lib.engine.Underruns();
 }
 
+BOOL BASSAPI SFXBASS_GetStreamFormat(DWORD handle, DWORD* rate, DWORD* channels) {
+  return OnStream(handle, [&](Stream& s) {
+           if (!CallerCanWrite(rate) || !CallerCanWrite(channels)) return Err::IllegalParam;
+           *rate = s.Shape().rate;
+           *channels = s.Shape().channels;
+           return Err::Ok;
+         }) == Err::Ok;
+}
+
 double BASSAPI SFXBASS_GetAudibleDelay(DWORD handle) {
   double ms = -1;
   OnStream(handle, [&](Stream& s) {

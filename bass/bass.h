@@ -135,6 +135,8 @@ double BASSAPI SFXBASS_GetAudibleDelay(DWORD handle);
 // Device periods since BASS_Init that found the output's queue empty while something played
 // (each one a gap heard). (DWORD)-1 when not initialised.
 DWORD BASSAPI SFXBASS_GetUnderruns(void);
+// The rate (Hz) and channel count of a stream's decoded PCM, as BASS_ChannelGetData gives it.
+BOOL BASSAPI SFXBASS_GetStreamFormat(DWORD handle, DWORD* rate, DWORD* channels);
 
 #ifdef __cplusplus
 }

@@ -53,6 +53,7 @@ bool DeleteSetting(const std::string& path, const std::string& section, const st
 
 Key PassageKey() { return {"music", "passage", "1"}; }
 Key VolumeKey() { return {"music", "volume", "100"}; }
+Key LoudnessKey() { return {"music", "loudness", nullptr}; }
 Key SlotNameKey(int slot) { return {"music", "name" + std::to_string(slot), "自定义"}; }
 Key SlotFileKey(int slot) { return {"music", "file" + std::to_string(slot), nullptr}; }
 Key EffectHotkeyKey(int number) { return {"hotkey", "btn" + std::to_string(number), nullptr}; }

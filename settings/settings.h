@@ -33,6 +33,7 @@ struct Key {
 
 Key PassageKey();                 // [music] passage, "1"
 Key VolumeKey();                  // [music] volume, "100"
+Key LoudnessKey();                // [music] loudness, "1" while even loudness is on; absent: off
 Key SlotNameKey(int slot);        // [music] name<slot>, "自定义"
 Key SlotFileKey(int slot);        // [music] file<slot>, no default
 Key EffectHotkeyKey(int number);  // [hotkey] btn<number>, no default

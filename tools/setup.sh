@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine32:i386 wine64 xvfb xdotool x11-utils xauth imagemagick locales
   fonts-wqy-microhei lame espeak-ng sox libsox-fmt-mp3 mpg123 googletest
-  python3 python3-pil clang clang-format libclang-rt-14-dev pulseaudio pulseaudio-utils ccache
+  python3 python3-pil clang clang-format libclang-rt-14-dev pulseaudio pulseaudio-utils ccache ffmpeg
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

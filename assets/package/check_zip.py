@@ -24,7 +24,8 @@ with zipfile.ZipFile(package) as z:
                     failures.append(f"{name} differs from the program folder's")
     if "sfxpanel/说明.txt" in names:
         text = z.read("sfxpanel/说明.txt").decode("gbk")
-        for phrase in ("如何启动", "data\\music", "自定义音效", "qoKxConfig.ini", "How to start", "Resetting the settings"):
+        for phrase in ("如何启动", "data\\music", "自定义音效", "qoKxConfig.ini", "How to start", "Resetting the settings",
+                       "响度均衡", "Even loudness"):
             if phrase not in text:
                 failures.append(f"说明.txt lacks {phrase!r}")
         if "\r\n" not in text or "\n" in text.replace("\r\n", ""):

@@ -4,7 +4,8 @@
 // handler's time up to the play call, plus the library's own start delay), with the playing mark
 // and without it in turns; what opening the output costs; the process's CPU at rest and while a
 // long clip sounds, with the mark and without it; and the process's memory, handles and GDI
-// objects before and after many clicks.
+// objects before and after many clicks. Then the same clicks with even loudness on (every clip
+// measured), in turns with it off, and while all 248 clips are measured in the background.
 //   click_bench [clicks] [memory clicks] [CPU seconds]
 #include <windows.h>
 #include <ole2.h>
@@ -20,6 +21,7 @@
 #include "audio_engine.h"
 #include "handlers.h"
 #include "layout.h"
+#include "loudness_leveller.h"
 #include "main_window.h"
 #include "playback.h"
 #include "process_objects.h"
@@ -149,6 +151,113 @@ void PrintResources(const char* when) {
               CountHandles(), GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
 }
 
+using StartDelay = double(WINAPI*)(DWORD);
+
+struct ClickTimes {
+  double handler;  // mouse-up -> play call
+  double total;    // mouse-up -> first samples in the device buffer; -1 when none got there
+};
+
+// One real click on a button, timed to its clip's first samples in the device buffer.
+ClickTimes TimeClick(app::MainWindow& window, HWND button, StartDelay startDelay) {
+  const POINT at = CentreOf(button);
+  SetCursorPos(at.x, at.y);
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  Pump(window, 20);
+  const audio::StreamHandle before = audio::CurrentStream();
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  const double up = Now();
+  double played = -1, delay = -1;
+  for (const double end = up + 2000; Now() < end && delay < 0;) {
+    if (PumpOnce(window)) {
+      if (played < 0 && audio::CurrentStream() != before) played = Now();
+    } else if (played >= 0) {
+      delay = startDelay(audio::CurrentStream());
+      if (delay < 0) Sleep(0);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+  }
+  return {played - up, delay >= 0 ? played - up + delay : -1};
+}
+
+// Every clip the panel can play: the effect buttons' files, and 30 of them again as the slots'
+// files would be, so 248 are queued as at a start with every slot assigned.
+std::vector<std::string> EveryClip() {
+  std::vector<std::string> clips;
+  for (const layout::EffectButton& entry : layout::EffectCatalogue())
+    clips.push_back(app::ProgramFolder() + "data\\music\\" + entry.caption + ".mp3");
+  for (size_t i = 0; i < 30 && i < clips.size(); ++i) clips.push_back(clips[i * 7 % clips.size()]);
+  return clips;
+}
+
+// Even loudness: clicks with it on (every clip measured, a gain per clip) in turns with it off,
+// then clicks while a leveller with an empty cache measures every clip in the background.
+void TimeEvenLoudness(app::MainWindow& window, HWND (&buttons)[2], StartDelay startDelay, int clicks,
+                      double plainMedian) {
+  app::ProcessObjects& objects = app::Process();
+  const std::string cacheFolder = app::ProgramFolder() + "bench_cache\\";
+  CreateDirectoryA(cacheFolder.c_str(), nullptr);
+  DeleteFileA((cacheFolder + "full.cache").c_str());
+  DeleteFileA((cacheFolder + "empty.cache").c_str());
+  objects.leveller = std::make_unique<audio::LoudnessLeveller>(*objects.audioEngine, cacheFolder + "full.cache");
+  objects.leveller->Measure(EveryClip());
+  if (!objects.leveller->WaitUntilIdle(600000)) std::printf("even loudness: measuring did not end\n");
+  std::vector<double> on, off;
+  for (int i = 0; i < clicks; ++i) {
+    objects.evenLoudness = (i / 2) % 2 == 0;  // a pair of clicks (one on each button) each way, in turns
+    const ClickTimes t = TimeClick(window, buttons[i % 2], startDelay);
+    if (t.total >= 0) (objects.evenLoudness ? on : off).push_back(t.total);
+    Pump(window, 15 + (i * 7) % 20);
+  }
+  if (on.empty() || off.empty()) return;
+  // Of which the leveller's part of a click: looking the clip's file up on disk and in the table.
+  std::vector<double> lookups;
+  const std::string clip = EveryClip()[0];
+  for (int i = 0; i < 200; ++i) {
+    const double begin = Now();
+    objects.leveller->GainFor(clip);
+    lookups.push_back(Now() - begin);
+  }
+  std::printf(
+      "even loudness on (every clip measured), in turns with it off, over %zu clicks: mouse-up -> first samples "
+      "median %.2f ms, p95 %.2f ms; off: median %.2f ms, p95 %.2f ms (ratio on/off %.2f)\n",
+      on.size(), Percentile(on, 0.5), Percentile(on, 0.95), Percentile(off, 0.5), Percentile(off, 0.95),
+      Percentile(on, 0.5) / std::max(Percentile(off, 0.5), 0.01));
+  std::printf("  of which the clip's gain looked up (GainFor) over %zu calls: median %.3f ms, p95 %.3f ms\n",
+              lookups.size(), Percentile(lookups, 0.5), Percentile(lookups, 0.95));
+
+  // An empty cache: every clip measured on the leveller's thread while the clicks go on.
+  objects.leveller = std::make_unique<audio::LoudnessLeveller>(*objects.audioEngine, cacheFolder + "empty.cache");
+  objects.evenLoudness = true;
+  const std::vector<std::string> every = EveryClip();
+  const double start = Now();
+  objects.leveller->Measure(every);
+  std::vector<double> measuring, measuringHandler;
+  for (int i = 0; i < clicks && !objects.leveller->WaitUntilIdle(0); ++i) {
+    const ClickTimes t = TimeClick(window, buttons[i % 2], startDelay);
+    if (t.total >= 0) measuring.push_back(t.total), measuringHandler.push_back(t.handler);
+    // Clicks further apart than measuring stands aside for, so it goes on between them and a click
+    // may land in the middle of a read.
+    Pump(window, 300 + (i * 7) % 20);
+  }
+  const size_t measuredDuring = objects.leveller->MeasuredCount();
+  objects.leveller->WaitUntilIdle(600000);
+  std::printf("  while %zu clips are measured in the background (%.1f s; %zu measured during the clicks)", every.size(),
+              (Now() - start) / 1000.0, measuredDuring);
+  if (!measuring.empty()) {
+    std::printf(
+        ", over %zu clicks: median %.2f ms, p95 %.2f ms (play call: median %.2f ms; ratio to the plain clicks "
+        "above %.2f)\n",
+        measuring.size(), Percentile(measuring, 0.5), Percentile(measuring, 0.95), Percentile(measuringHandler, 0.5),
+        Percentile(measuring, 0.5) / std::max(plainMedian, 0.01));
+  } else {
+    std::printf(": no click got in before it ended\n");
+  }
+  objects.evenLoudness = false;
+  objects.leveller->Stop();
+}
+
 // The reference: a bare window with one plain button, where a click does nothing but arrive. The
 // time from the mouse-up to its BN_CLICKED is what the window system itself takes.
 double bareClicked = -1;
@@ -242,27 +351,10 @@ int main(int argc, char** argv) {
     const bool marked = (i / 20) % 2 == 0;
     if (marked && !app::Process().playingMark) app::Process().playingMark = std::move(holder);
     if (!marked && app::Process().playingMark) holder = std::move(app::Process().playingMark);
-    const POINT at = CentreOf(buttons[i % 2]);
-    SetCursorPos(at.x, at.y);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    Pump(window, 20);
-    const audio::StreamHandle before = audio::CurrentStream();
-    SendMouse(MOUSEEVENTF_LEFTUP);
-    const double up = Now();
-    double played = -1, delay = -1;
-    for (const double end = up + 2000; Now() < end && delay < 0;) {
-      if (PumpOnce(window)) {
-        if (played < 0 && audio::CurrentStream() != before) played = Now();
-      } else if (played >= 0) {
-        delay = startDelay(audio::CurrentStream());
-        if (delay < 0) Sleep(0);
-      } else {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-      }
-    }
-    if (delay >= 0) {
-      (marked ? handler : unmarkedHandler).push_back(played - up);
-      (marked ? total : unmarked).push_back(played - up + delay);
+    const ClickTimes t = TimeClick(window, buttons[i % 2], startDelay);
+    if (t.total >= 0) {
+      (marked ? handler : unmarkedHandler).push_back(t.handler);
+      (marked ? total : unmarked).push_back(t.total);
     }
     Pump(window, 15 + (i * 7) % 20);  // land at different points of the device period
   }
@@ -331,6 +423,8 @@ int main(int argc, char** argv) {
                 Percentile(total, 0.5) - Percentile(bare, 0.5),
                 Percentile(total, 0.5) / std::max(Percentile(bare, 0.5), 0.01));
   }
+
+  TimeEvenLoudness(window, buttons, startDelay, clicks, Percentile(total, 0.5));
 
   // What opening the output costs: as at start, two Init and one Free (the library is left open).
   audio::AudioEngine& engine = *app::Process().audioEngine;

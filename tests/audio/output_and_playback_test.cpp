@@ -129,12 +129,42 @@ TEST_F(OverRecordingLibrary, OneClipAtATime) {
   DeleteFileA(clip.c_str());
 }
 
+// Even loudness on: the clip's own gain multiplies the slider's level, stays with the clip when
+// the slider moves, and changes when the switch does; the next clip brings its own.
+TEST_F(OverRecordingLibrary, AClipsGainRidesOnTheSlider) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string clip = std::string(temp) + "sfx_gain_clip.mp3";
+  std::ofstream(clip) << "x";
+  Reset(3, true);
+  audio::PlayClip(engine_, clip, 50, 0.5);
+  EXPECT_EQ(Log(), "StreamFree(0) CreateFile(" + clip + ",0,0,0) SetAttribute(2147483649,2,0.25) Play(2147483649,1) ");
+  EXPECT_EQ(audio::CurrentClipPath(), clip);
+  Reset(3, true);
+  audio::ApplyVolume(engine_, 80);          // 0.8 x 0.5
+  audio::ApplyClipGain(engine_, 80, 2.0);   // turned on again with a gain above 1: 0.8 x 2
+  audio::ApplyVolume(engine_, 100);         // the gain is kept
+  audio::ApplyClipGain(engine_, 100, 1.0);  // turned off
+  EXPECT_EQ(Log(),
+            "SetAttribute(2147483649,2,0.40) SetAttribute(2147483649,2,1.60) SetAttribute(2147483649,2,2.00) "
+            "SetAttribute(2147483649,2,1.00) ");
+  Reset(3, true);
+  audio::PlayClip(engine_, clip, 100);  // the next clip, switch off: its plain level
+  EXPECT_EQ(Log(), "StreamFree(2147483649) CreateFile(" + clip +
+                       ",0,0,0) SetAttribute(2147483649,2,1.00) Play(2147483649,1) ");
+  DeleteFileA(clip.c_str());
+}
+
 TEST(EffectClips, PathIsTheCaptionInTheMusicFolder) {
   EXPECT_EQ(audio::EffectClipPath("C:\\panel\\", "Cs 音效"), "C:\\panel\\data\\music\\Cs 音效.mp3");
   EXPECT_EQ(audio::EffectClipPath("C:\\panel\\", "AK47开枪"), "C:\\panel\\data\\music\\AK47开枪.mp3");
   EXPECT_FLOAT_EQ(audio::VolumeLevel(0), 0.0f);
   EXPECT_FLOAT_EQ(audio::VolumeLevel(55), 0.55f);
   EXPECT_FLOAT_EQ(audio::VolumeLevel(100), 1.0f);
+  // With a clip's gain on top: 0.8 x 0.5, and a quiet clip's gain above 1 passes through.
+  EXPECT_FLOAT_EQ(audio::VolumeLevel(80, 0.5), 0.4f);
+  EXPECT_FLOAT_EQ(audio::VolumeLevel(50, 3.0), 1.5f);
+  EXPECT_EQ(audio::VolumeLevel(37, 1.0), audio::VolumeLevel(37));  // off: exactly the level as before
 }
 
 constexpr uint64_t kUnknown = ~uint64_t{0};

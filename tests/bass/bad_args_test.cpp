@@ -261,6 +261,7 @@ TEST_F(BadArguments, Streams) {
   HSTREAM decoding = bass.BASS_StreamCreateFile(TRUE, data, 0, size, BASS_STREAM_DECODE);
   ASSERT_NE(decoding, 0u);
   float value = 0;
+  DWORD rate = 0, channels = 0;
   BASS_DEVICEINFO info;
   SFXBASS_OUTPUTINFO output;
   std::vector<char> buffer(1 << 16);
@@ -371,6 +372,13 @@ TEST_F(BadArguments, Streams) {
        [&] { return bass.BASS_ChannelGetData(decoding, buffer.data(), 0x70000010) != DWORD(-1); }, BASS_ERROR_ILLTYPE},
       {"samples of a playing stream", "BASS_ChannelGetData",
        [&] { return bass.BASS_ChannelGetData(live, buffer.data(), 4096) != DWORD(-1); }, BASS_ERROR_NOTAVAIL},
+      {"freed handle", "SFXBASS_GetStreamFormat",
+       [&] { return bass.SFXBASS_GetStreamFormat(freed, &rate, &channels) != FALSE; }, BASS_ERROR_HANDLE},
+      {"null channels", "SFXBASS_GetStreamFormat",
+       [&] { return bass.SFXBASS_GetStreamFormat(live, &rate, nullptr) != FALSE; }, BASS_ERROR_ILLPARAM},
+      {"dangling rate", "SFXBASS_GetStreamFormat",
+       [&] { return bass.SFXBASS_GetStreamFormat(live, static_cast<DWORD*>(Dangling()), &channels) != FALSE; },
+       BASS_ERROR_ILLPARAM},
       // The library.
       {"null output info", "SFXBASS_GetOutputInfo", [] { return bass.SFXBASS_GetOutputInfo(nullptr) != FALSE; },
        BASS_ERROR_ILLPARAM},

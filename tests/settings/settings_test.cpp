@@ -286,6 +286,7 @@ TEST(SettingsKeys, KeyTableNamesAndDefaults) {
   const Case cases[] = {
       {settings::PassageKey(), "music", "passage", "1"},
       {settings::VolumeKey(), "music", "volume", "100"},
+      {settings::LoudnessKey(), "music", "loudness", nullptr},  // absent: even loudness off
       {settings::SlotNameKey(30), "music", "name30", "自定义"},
       {settings::SlotFileKey(5), "music", "file5", nullptr},
       {settings::EffectHotkeyKey(123), "hotkey", "btn123", nullptr},
