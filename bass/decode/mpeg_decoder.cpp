@@ -20,7 +20,7 @@ class MpegDecoder : public CodecDecoder {
         ref_(ref),
         index_(reader_.get(), first, end, ref) {}
 
-  DecodeError Init(const uint8_t* id3v1) {
+  DecodeError Init(const uint8_t* id3v1, bool deferIndex) {
     if (id3v1) {
       memcpy(id3v1_, id3v1, sizeof id3v1_);
       hasId3v1_ = true;
@@ -40,7 +40,7 @@ class MpegDecoder : public CodecDecoder {
       }
     }
     if (end_ != kUnknownSize) {
-      index_.ExtendAll();
+      if (!deferIndex) index_.ExtendAll();
     } else {
       lookForId3v1_ = !hasId3v1_;
     }
@@ -71,6 +71,13 @@ class MpegDecoder : public CodecDecoder {
   }
 
   const char* Id3v1() const override { return hasId3v1_ ? id3v1_ : nullptr; }
+
+  // Only a source of known size is indexed ahead of reading: a download learns its end as it arrives.
+  bool IndexStep(size_t frames) override {
+    if (end_ == kUnknownSize || index_.complete()) return false;
+    index_.Extend(index_.size() + frames);
+    return !index_.complete();
+  }
 
  protected:
   bool FeedNext() override {
@@ -152,7 +159,7 @@ class MpegDecoder : public CodecDecoder {
 
 std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<Reader> reader, uint64_t start, uint64_t end,
                                          uint64_t searchBytes, const uint8_t* id3v1, CodecFactory codecs,
-                                         DecodeError* error) {
+                                         bool deferIndex, DecodeError* error) {
   uint64_t first = 0;
   FrameHeader h;
   if (!FindFirstFrame(reader.get(), start, searchBytes, end, &first, &h)) {
@@ -163,7 +170,7 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<Reader> reader, uint64_
   request.waveFormat = MpegWaveFormat(h);
   request.framesPerBlock = h.samplesPerFrame;
   auto d = std::make_unique<MpegDecoder>(std::move(reader), first, end, h, codecs, std::move(request));
-  *error = d->Init(id3v1);
+  *error = d->Init(id3v1, deferIndex);
   if (*error != DecodeError::None) return nullptr;
   return d;
 }
