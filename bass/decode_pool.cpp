@@ -7,7 +7,7 @@ namespace bassengine {
 
 namespace {
 // How long a thread beyond the kept ones waits for work before it ends.
-constexpr std::chrono::seconds kSpareIdle{10};
+constexpr std::chrono::seconds kSpareIdle{2};
 }  // namespace
 
 DecodePool& DecodePool::Shared() {

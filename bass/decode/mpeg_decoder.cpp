@@ -82,18 +82,28 @@ class MpegDecoder : public CodecDecoder {
  protected:
   bool FeedNext() override {
     // Index far enough ahead that the end, when it comes, is known before the samples it cuts are given out.
-    index_.Extend(next_ + 1 + lookahead_);
+    index_.Extend(next_ + kFramesPerFeed + lookahead_);
     if (index_.complete() && lookForId3v1_) FindTrailingId3v1();
     if (next_ >= index_.size()) return false;
-    const uint64_t at = index_.offset(next_++);
-    FrameHeader h;
-    size_t got = 0;
-    const uint8_t* p = reader_->Peek(at, 4, &got);
-    const bool ok = got == 4 && ParseFrameHeader(p, &h) && (p = reader_->Peek(at, h.frameBytes, &got)) != nullptr &&
-                    got == h.frameBytes && codec()->Convert(p, got, false, pcm());
-    if (!ok) {
-      // A frame that cannot be read or converted still stands for its samples.
-      pcm()->insert(pcm()->end(), size_t{ref_.samplesPerFrame} * ref_.Channels(), 0);
+    // Whole frames, as many as a feed takes, up to one that cannot be read.
+    const size_t first = next_;
+    feed_.clear();
+    for (; next_ < index_.size() && next_ - first < kFramesPerFeed; ++next_) {
+      const uint64_t at = index_.offset(next_);
+      FrameHeader h;
+      size_t got = 0;
+      const uint8_t* p = reader_->Peek(at, 4, &got);
+      if (got != 4 || !ParseFrameHeader(p, &h) || (p = reader_->Peek(at, h.frameBytes, &got)) == nullptr ||
+          got != h.frameBytes) {
+        break;
+      }
+      feed_.insert(feed_.end(), p, p + got);
+    }
+    size_t frames = next_ - first;
+    if (frames == 0 || !codec()->Convert(feed_.data(), feed_.size(), false, pcm())) {
+      // Frames that cannot be read or converted still stand for their samples.
+      if (frames == 0) frames = 1, ++next_;
+      pcm()->insert(pcm()->end(), frames * ref_.samplesPerFrame * ref_.Channels(), 0);
     }
     return true;
   }
@@ -141,7 +151,11 @@ class MpegDecoder : public CodecDecoder {
     if (size != kUnknownSize && ReadId3v1(reader_.get(), 0, size, id3v1_)) hasId3v1_ = true;
   }
 
+  // Frames fed to the codec at a time: a codec call costs more than a frame's decoding.
+  static constexpr size_t kFramesPerFeed = 8;
+
   std::unique_ptr<Reader> reader_;
+  std::vector<uint8_t> feed_;
   uint64_t end_;  // of the audio, or kUnknownSize: the source's end, found by reading
   FrameHeader ref_;
   FrameIndex index_;
