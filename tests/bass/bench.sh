@@ -69,7 +69,7 @@ fi
 if want underruns || want cutoffs; then
   for _ in $(seq "${BUSY_LOOPS:-2}"); do sh -c 'while :; do :; done' & busy+=($!); done
   if want underruns; then
-    echo "== underruns, ${UNDERRUN_SECONDS:-600} s each, under ${BUSY_LOOPS:-2} busy loops =="
+    echo "== underruns, ${UNDERRUN_SECONDS:-60} s each, under ${BUSY_LOOPS:-2} busy loops =="
     wine "$bench/bass_bench.exe" underruns "Z:$work/long.wav" "Z:$work/click.wav" "${UNDERRUN_SECONDS:-60}" \
       "$stalling_url"
   fi
