@@ -292,11 +292,13 @@ class StreamingSource : public ByteSource {
  public:
   explicit StreamingSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   size_t Read(void* dst, size_t bytes) override {
+    furthest = std::max<uint64_t>(furthest, pos_ + bytes);
     bytes = std::min(bytes, bytes_.size() - pos_);
     memcpy(dst, bytes_.data() + pos_, bytes);
     pos_ += bytes;
     return bytes;
   }
+  uint64_t furthest = 0;  // the end of the furthest read asked for: what a download would have waited for
   bool Seek(uint64_t offset) override {
     if (offset > bytes_.size()) return false;
     pos_ = static_cast<size_t>(offset);
@@ -329,6 +331,22 @@ TEST(Decode, StreamOfUnknownSizeLearnsItsLengthByReading) {
     EXPECT_LE(MaxDiff(got, ref, &at), 4) << r.name << ": sample " << at;
     EXPECT_EQ(d->Id3v1() != nullptr, r.id3v1) << r.name;
   }
+}
+
+// A download is read little further than the decoder needs: the rest may be still on its way (at a stream's
+// own rate, a 128 KB window is eight seconds of 128 kbit/s), and an open that waited for it would time out.
+TEST(Decode, StreamOfUnknownSizeIsReadNoFurtherThanNeeded) {
+  const std::vector<uint8_t> mp3 = LoadFile(FixturePath("bench.mp3"));
+  ASSERT_GT(mp3.size(), 256u * 1024);
+  auto owned = std::make_unique<StreamingSource>(mp3);
+  StreamingSource* source = owned.get();
+  DecodeError e = DecodeError::None;
+  auto d = OpenDecoder(std::move(owned), &e);
+  ASSERT_TRUE(d) << static_cast<int>(e);
+  EXPECT_LT(source->furthest, 16u * 1024) << "the open waited for that much of the download";
+  std::vector<int16_t> pcm(44100 * 2);
+  ASSERT_EQ(d->Read(pcm.data(), 44100), 44100u);
+  EXPECT_LT(source->furthest, 16000u + 16u * 1024) << "a second of audio waited for that much of the download";
 }
 
 // Clip files carry Chinese names in the system code page.
