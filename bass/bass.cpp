@@ -8,7 +8,6 @@
 
 #include "backend.h"
 #include "caller_memory.h"
-#include "decode_ahead.h"
 #include "devices.h"
 #include "engine.h"
 #include "url_source.h"
@@ -121,38 +120,56 @@ Err ErrOfDecode(bassdec::DecodeError e) {
   }
 }
 
-// Mixer periods take at most this many source frames, plus the resampler's pull size.
-constexpr size_t kFramesReadyToPlay = 8192;
-
 // A download being opened: reads give up at the deadline, after which the open fails.
 struct Download {
   DownloadSource* source;  // owned by the decoder
   Clock::time_point deadline;
 };
 
-// A download decodes on a thread of its own; the stream waits (stalls) while nothing is queued.
+// Every stream decodes on the decode pool; a download's source may wait, so freeing it cancels
+// that wait. An MP3 file is indexed there too, after the open, so opening costs the same however
+// long the file is.
 HSTREAM AddStream(std::unique_ptr<bassdec::ByteSource> source, DWORD flags, uint64_t epoch,
                   const Download* download = nullptr) {
   bassdec::DecodeError decodeError = bassdec::DecodeError::None;
-  std::unique_ptr<bassdec::Decoder> decoder = bassdec::OpenDecoder(std::move(source), &decodeError);
+  std::unique_ptr<bassdec::Decoder> decoder =
+      bassdec::OpenDecoder(std::move(source), &decodeError, /*deferIndex=*/true);
   // A read cut short by the deadline looks like the file's end to the decoder, so whatever
   // it made of that is dropped.
   if (download && Clock::now() >= download->deadline) return Report(Err::Timeout), 0;
   if (!decoder) return Report(ErrOfDecode(decodeError)), 0;
-  std::function<bool()> canDecode;
+  std::function<void()> cancelSource;
   if (download) {
     DownloadSource* raw = download->source;
     raw->EndOpening();
-    auto ahead = std::make_unique<DecodeAhead>(std::move(decoder), [raw] { raw->Cancel(); });
-    DecodeAhead* queued = ahead.get();
-    canDecode = [queued] { return queued->Ready(kFramesReadyToPlay); };
-    decoder = std::move(ahead);
+    cancelSource = [raw] { raw->Cancel(); };
   }
   bassdec::PcmFormat f = decoder->Format();
   if (f.rate == 0 || f.channels == 0) return Report(Err::Format), 0;
-  auto stream = std::make_unique<Stream>(std::move(decoder), (flags & BASS_STREAM_DECODE) != 0, std::move(canDecode));
+  auto stream =
+      std::make_unique<Stream>(std::move(decoder), (flags & BASS_STREAM_DECODE) != 0, std::move(cancelSource));
   uint32_t handle = 0;
   return Report(Lib().engine.Add(std::move(stream), epoch, &handle)) ? handle : 0;
+}
+
+// The decode queue of the live stream `handle`, for a wait outside the engine's lock; null (and the
+// error recorded) when there is none.
+std::shared_ptr<DecodeQueue> QueueOf(DWORD handle) {
+  std::shared_ptr<DecodeQueue> queue;
+  Report(Lib().engine.With(handle, [&](Stream& s) {
+    queue = s.Queue();
+    return Err::Ok;
+  }));
+  return queue;
+}
+
+// Streams taken out of the engine: their decoders close on the pool, and this waits until they
+// have, so that no file stays open behind the caller.
+void CloseStreams(std::vector<std::unique_ptr<Stream>> streams) {
+  std::vector<std::shared_ptr<DecodeQueue>> queues;
+  for (const auto& s : streams) queues.push_back(s->Queue());
+  streams.clear();
+  for (const auto& q : queues) q->AwaitClosed();
 }
 
 // Runs f on the live stream `handle`, recording the error code.
@@ -198,7 +215,7 @@ BOOL BASSAPI BASS_Free(void) {
     lib.deviceNumber = -1;
     streams = lib.engine.Close();
   }
-  streams.clear();  // downloads end and files close here, outside every lock
+  CloseStreams(std::move(streams));  // downloads end and files close here, outside every lock
   return Report(Err::Ok);
 }
 
@@ -293,7 +310,7 @@ BOOL BASSAPI BASS_StreamFree(HSTREAM handle) {
   std::unique_ptr<Stream> removed;
   Err e = Lib().engine.Remove(handle, &removed);
   if (e == Err::Ok) SilenceWhenNothingSounds(removed.get());
-  removed.reset();  // outside the engine's lock: a download's decoding thread ends here
+  removed.reset();  // outside the engine's lock; its decoder closes on the decode pool
   return Report(e);
 }
 
@@ -343,12 +360,15 @@ QWORD BASSAPI BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
 }
 
 BOOL BASSAPI BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
+  // A position is checked against the exact length: an MP3 still being indexed is waited for.
+  if (std::shared_ptr<DecodeQueue> queue = QueueOf(handle)) queue->AwaitLength();
   return OnStream(handle, [&](Stream& s) { return mode != BASS_POS_BYTE ? Err::IllegalType : s.SeekBytes(pos); }) ==
          Err::Ok;
 }
 
 QWORD BASSAPI BASS_ChannelGetLength(DWORD handle, DWORD mode) {
   QWORD length = QWORD(-1);
+  if (std::shared_ptr<DecodeQueue> queue = QueueOf(handle)) queue->AwaitLength();
   OnStream(handle, [&](Stream& s) {
     if (mode != BASS_POS_BYTE) return Err::IllegalType;
     int64_t bytes = s.LengthBytes();
@@ -371,21 +391,28 @@ const char* BASSAPI BASS_ChannelGetTags(DWORD handle, DWORD tags) {
 
 DWORD BASSAPI BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
   DWORD written = DWORD(-1);
+  std::shared_ptr<DecodeQueue> decodeOnly;  // read below, outside the engine's lock: it waits for the decoder
   OnStream(handle, [&](Stream& s) {
-    if (length == BASS_DATA_FFT256) {
-      if (!CallerMemory(buffer, kFftBins * sizeof(float), true)) return Err::IllegalParam;
+    const DWORD wanted = length == BASS_DATA_FFT256 ? DWORD(kFftBins * sizeof(float)) : length;
+    if (length != BASS_DATA_FFT256 && (length & 0xF0000000)) return Err::IllegalType;
+    if (!CallerMemory(buffer, wanted, true)) return Err::IllegalParam;
+    if (s.DecodeOnly()) {
+      decodeOnly = s.Queue();
+    } else if (length == BASS_DATA_FFT256) {
       s.Spectrum(static_cast<float*>(buffer));
       written = kFftBins * sizeof(float);
-      return Err::Ok;
+    } else {
+      return Err::NotAvailable;
     }
-    if (length & 0xF0000000) return Err::IllegalType;
-    if (!CallerMemory(buffer, length, true)) return Err::IllegalParam;
-    if (!s.DecodeOnly()) return Err::NotAvailable;
-    size_t frames = length / s.Shape().BytesPerFrame();
-    written = DWORD(s.Decode(static_cast<int16_t*>(buffer), frames) * s.Shape().BytesPerFrame());
     return Err::Ok;
   });
-  return written;
+  if (!decodeOnly) return written;
+  if (length == BASS_DATA_FFT256) {
+    SpectrumOfNext(*decodeOnly, static_cast<float*>(buffer));
+    return kFftBins * sizeof(float);
+  }
+  const DWORD frameBytes = 2 * decodeOnly->Format().channels;
+  return DWORD(decodeOnly->Read(static_cast<int16_t*>(buffer), length / frameBytes) * frameBytes);
 }
 
 BOOL BASSAPI BASS_ChannelSetAttribute(DWORD handle, DWORD attrib, float value) {

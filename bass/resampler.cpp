@@ -81,6 +81,14 @@ void Resampler::FillTo(int64_t lastFrame, const Pull& pull) {
   }
 }
 
+size_t Resampler::InputNeeded(size_t frames) const {
+  if (inputEnded_ || frames == 0) return 0;
+  if (inRate_ == outRate_) return frames;
+  // Process fills to the last output frame's centre plus half the taps; the buffer ends at inputFrames_.
+  const int64_t last = int64_t((outIndex_ + frames - 1) * inRate_ / outRate_) + half_;
+  return last < inputFrames_ ? 0 : size_t(last - inputFrames_ + 1);
+}
+
 size_t Resampler::Process(float* out, size_t frames, const Pull& pull) {
   if (inRate_ == outRate_) {
     size_t done = 0;

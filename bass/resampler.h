@@ -19,6 +19,9 @@ class Resampler {
   // Writes up to `frames` output frames; fewer only when the input has ended and its last
   // output frame was written. The output of n input frames is ceil(n * out / in) frames.
   size_t Process(float* out, size_t frames, const Pull& pull);
+  // The input frames a Process of `frames` frames pulls beyond those pulled already (0 once the input
+  // has ended). A pull that always gives what it is asked for, within that many, never ends the input.
+  size_t InputNeeded(size_t frames) const;
   void Reset();
 
   uint32_t InRate() const { return inRate_; }

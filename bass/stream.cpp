@@ -7,27 +7,43 @@
 namespace bassengine {
 
 namespace {
-// The head is a tenth of a second: more than the first fill of any output.
+// The head is a tenth of a second: more than the first fill of any output, and time enough for
+// the pool to refill the queue behind it after a restart.
 constexpr uint32_t kHeadPerSecond = 10;
+// Decoded ahead of the mix: long enough to ride out a decoder held up by a slow disk (or a
+// download's gaps), short enough to cost little memory per stream.
+constexpr uint32_t kQueueSeconds = 1;
+constexpr uint32_t kDownloadQueueSeconds = 2;
 }  // namespace
 
-Stream::Stream(std::unique_ptr<bassdec::Decoder> decoder, bool decodeOnly, std::function<bool()> canDecode)
-    : decoder_(std::move(decoder)), decodeOnly_(decodeOnly), canDecode_(std::move(canDecode)) {
-  bassdec::PcmFormat f = decoder_->Format();
+Stream::Stream(std::unique_ptr<bassdec::Decoder> decoder, bool decodeOnly, std::function<void()> cancelSource)
+    : decodeOnly_(decodeOnly) {
+  bassdec::PcmFormat f = decoder->Format();
   shape_ = PcmShape{f.rate, f.channels};
   pull_ = [this](float* dst, size_t frames) { return PullSource(dst, frames); };
-  // A download's decoder may wait for data, so it gets none.
-  if (decodeOnly_ || canDecode_) return;
-  head_.resize(size_t(shape_.rate / kHeadPerSecond) * shape_.channels);
-  while (headFrames_ * shape_.channels < head_.size()) {
-    size_t got = decoder_->Read(head_.data() + headFrames_ * shape_.channels,
-                                head_.size() / shape_.channels - size_t(headFrames_));
-    if (got == 0) break;
-    headFrames_ += got;
+  // A download's decoder may wait for data, so it gets none; it gets a deeper queue instead.
+  const bool download = cancelSource != nullptr;
+  bool wholeInHead = false;  // a short clip: the pool has nothing to decode until a seek
+  if (!decodeOnly_ && !download) {
+    head_.resize(size_t(shape_.rate / kHeadPerSecond) * shape_.channels);
+    while (headFrames_ * shape_.channels < head_.size()) {
+      size_t got = decoder->Read(head_.data() + headFrames_ * shape_.channels,
+                                 head_.size() / shape_.channels - size_t(headFrames_));
+      if (got == 0) {
+        wholeInHead = true;
+        break;
+      }
+      headFrames_ += got;
+    }
+    head_.resize(size_t(headFrames_) * shape_.channels);
+    const int64_t length = decoder->LengthFrames();
+    if (length >= 0 && uint64_t(length) <= headFrames_) wholeInHead = true;
   }
-  head_.resize(size_t(headFrames_) * shape_.channels);
-  decoderFrame_ = headFrames_;
+  const size_t ahead = size_t(shape_.rate) * (download ? kDownloadQueueSeconds : kQueueSeconds);
+  queue_ = DecodeQueue::Start(std::move(decoder), headFrames_, ahead, std::move(cancelSource), wholeInHead);
 }
+
+Stream::~Stream() { queue_->Close(); }
 
 void Stream::SetOutput(uint32_t rate, unsigned channels) {
   outChannels_ = channels;
@@ -37,26 +53,23 @@ void Stream::SetOutput(uint32_t rate, unsigned channels) {
 }
 
 int64_t Stream::LengthBytes() const {
-  int64_t frames = decoder_->LengthFrames();
+  int64_t frames = queue_->LengthFrames();
   return frames < 0 ? -1 : int64_t(FramesToBytes(shape_, uint64_t(frames)));
 }
 
 uint64_t Stream::PositionBytes() const {
-  uint64_t played = decodeOnly_ || !resampler_
-                        ? decodedFrames_
-                        : OutputToSourceFrames(outFrames_, resampler_->InRate(), resampler_->OutRate());
+  if (decodeOnly_) return FramesToBytes(shape_, queue_->NextFrame());
+  uint64_t played =
+      !resampler_ ? decodedFrames_ : OutputToSourceFrames(outFrames_, resampler_->InRate(), resampler_->OutRate());
   return FramesToBytes(shape_, seekFrame_ + std::min(played, decodedFrames_));
 }
 
 Err Stream::SeekBytes(uint64_t bytes) {
   uint64_t frame = BytesToFrames(shape_, bytes);
-  int64_t length = decoder_->LengthFrames();
+  int64_t length = queue_->LengthFrames();
   if (length >= 0 && frame > uint64_t(length)) return Err::Position;
-  // Inside the head the decoder is left where it is, for the output thread to move.
-  if (frame >= headFrames_) {
-    if (!decoder_->SeekFrame(int64_t(frame))) return Err::Position;
-    decoderFrame_ = frame;
-  }
+  // Inside the head the queue goes on after it (where it mostly is already).
+  queue_->Restart(std::max(frame, headFrames_));
   readFrame_ = frame;
   seekFrame_ = frame;
   decodedFrames_ = 0;
@@ -108,17 +121,14 @@ size_t Stream::ReadSource(int16_t* dst, size_t frames) {
     got = size_t(std::min<uint64_t>(frames, headFrames_ - readFrame_));
     std::copy_n(head_.begin() + ptrdiff_t(readFrame_ * ch), got * ch, dst);
   }
-  if (got < frames) {
-    const uint64_t at = readFrame_ + got;
-    if (decoderFrame_ != at && decoder_->SeekFrame(int64_t(at))) decoderFrame_ = at;
-    if (decoderFrame_ == at) {  // a failed seek ends the stream here
-      size_t more = decoder_->Read(dst + got * ch, frames - got);
-      decoderFrame_ += more;
-      got += more;
-    }
-  }
+  if (got < frames) got += queue_->Take(dst + got * ch, frames - got);
   readFrame_ += got;
   return got;
+}
+
+bool Stream::SourceReady(size_t frames) const {
+  const uint64_t inHead = readFrame_ < headFrames_ ? headFrames_ - readFrame_ : 0;
+  return inHead >= frames || queue_->Ready(frames - size_t(inHead));
 }
 
 size_t Stream::PullSource(float* dst, size_t frames) {
@@ -138,7 +148,8 @@ size_t Stream::PullSource(float* dst, size_t frames) {
 
 void Stream::MixInto(float* mix, size_t frames, float gain) {
   if (run_ != Run::Playing || !resampler_) return;
-  stalled_ = canDecode_ && !canDecode_();
+  // Only what is decoded already is mixed: a stream whose decoder is behind waits, not the output.
+  stalled_ = !SourceReady(resampler_->InputNeeded(frames));
   if (stalled_) return;
   converted_.resize(frames * shape_.channels);
   size_t got = resampler_->Process(converted_.data(), frames, pull_);
@@ -158,28 +169,25 @@ void Stream::MarkWritten(Clock::time_point now, double aheadMs) {
 }
 
 void Stream::Spectrum(float* magnitudes) {
-  if (decodeOnly_) {
-    std::vector<float> scratch(size_t(kFftSize) * shape_.channels);
-    for (size_t done = 0; done < size_t(kFftSize);) {
-      size_t got = PullSource(scratch.data(), kFftSize - done);
-      if (got == 0) break;
-      done += got;
-    }
-  }
+  if (decodeOnly_) return SpectrumOfNext(*queue_, magnitudes);
   float ordered[kFftSize];
   for (int i = 0; i < kFftSize; ++i) ordered[i] = history_[(historyAt_ + i) % kFftSize];
   Fft256Magnitudes(ordered, magnitudes);
 }
 
-size_t Stream::Decode(int16_t* dst, size_t frames) {
-  size_t done = 0;
-  while (done < frames) {
-    size_t got = ReadSource(dst + done * shape_.channels, frames - done);
-    if (got == 0) break;
-    done += got;
+size_t Stream::Decode(int16_t* dst, size_t frames) { return queue_->Read(dst, frames); }
+
+void SpectrumOfNext(DecodeQueue& queue, float* magnitudes) {
+  const unsigned ch = queue.Format().channels;
+  std::vector<int16_t> pcm(size_t(kFftSize) * ch);
+  const size_t got = queue.Read(pcm.data(), kFftSize);
+  float mono[kFftSize] = {};
+  for (size_t f = 0; f < got; ++f) {
+    float sum = 0;
+    for (unsigned c = 0; c < ch; ++c) sum += pcm[f * ch + c] * (1.0f / 32768.0f);
+    mono[f] = sum / float(ch);
   }
-  decodedFrames_ += done;
-  return done;
+  Fft256Magnitudes(mono, magnitudes);
 }
 
 }  // namespace bassengine

@@ -1,5 +1,6 @@
-// One opened stream: its decoder, play state, volume and the conversion to the output
-// format. Not thread-safe on its own: the engine calls it under its lock.
+// One opened stream: its decode queue, play state, volume and the conversion to the output
+// format. Not thread-safe on its own: the engine calls it under its lock. Nothing here calls the
+// decoder, which runs on the decode pool, apart from the first frames decoded when it is made.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "decode/decoder.h"
+#include "decode_queue.h"
 #include "errors.h"
 #include "fft.h"
 #include "position.h"
@@ -21,9 +23,12 @@ enum class Activity { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
 
 class Stream {
  public:
-  // `canDecode` says whether the decoder can be read now without waiting (a download
-  // that has not caught up answers false); null means always.
-  Stream(std::unique_ptr<bassdec::Decoder> decoder, bool decodeOnly, std::function<bool()> canDecode = nullptr);
+  // `cancelSource` is given for a decoder whose source may wait (a download): it ends that wait,
+  // so that freeing the stream does not wait for the source.
+  Stream(std::unique_ptr<bassdec::Decoder> decoder, bool decodeOnly, std::function<void()> cancelSource = nullptr);
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
 
   // Prepares playback into the mixer's format.
   void SetOutput(uint32_t rate, unsigned channels);
@@ -32,8 +37,11 @@ class Stream {
   bool DecodeOnly() const { return decodeOnly_; }
   int64_t LengthBytes() const;  // -1 while unknown
   uint64_t PositionBytes() const;
+  // Checked against the length as far as it is known (DecodeQueue::AwaitLength waits for it).
   Err SeekBytes(uint64_t bytes);
-  const char* Id3v1() const { return decoder_->Id3v1(); }
+  const char* Id3v1() const { return queue_->Id3v1(); }
+  // What the decoder gives, for readers and waits outside the engine's lock.
+  const std::shared_ptr<DecodeQueue>& Queue() const { return queue_; }
 
   Err Play(bool restart, Clock::time_point now);
   Err Pause();
@@ -44,7 +52,8 @@ class Stream {
   float volume = 1.0f;
 
   // Adds `frames` output frames times `gain` into `mix` (interleaved in the output
-  // format). A stream that runs out stops by itself.
+  // format). A stream that runs out stops by itself; one whose decoder has not queued enough
+  // yet sits the period out (stalled) and goes on from there in a later one.
   void MixInto(float* mix, size_t frames, float gain);
   // The output has put what was mixed so far into the device's buffer, at `now`, behind
   // `aheadMs` of sound still to be played.
@@ -53,7 +62,8 @@ class Stream {
   // The spectrum of the last 256 frames handed to the output, mixed to mono (a
   // decode-only stream decodes the next 256 frames for it).
   void Spectrum(float* magnitudes);
-  // Decode-only streams: next frames straight from the decoder.
+  // Decode-only streams: the next frames, waiting for the decoder (Queue()->Read does the same
+  // without the engine's lock).
   size_t Decode(int16_t* dst, size_t frames);
   // Milliseconds from the last Play to the first of its samples being written into the
   // device's buffer; -1 before.
@@ -65,10 +75,9 @@ class Stream {
  private:
   size_t PullSource(float* dst, size_t frames);
   size_t ReadSource(int16_t* dst, size_t frames);
+  bool SourceReady(size_t frames) const;
 
-  std::unique_ptr<bassdec::Decoder> decoder_;
   bool decodeOnly_;
-  std::function<bool()> canDecode_;
   PcmShape shape_;
   unsigned outChannels_ = 2;
   std::unique_ptr<Resampler> resampler_;
@@ -79,12 +88,12 @@ class Stream {
   uint64_t seekFrame_ = 0;      // where decoding restarted last
   uint64_t decodedFrames_ = 0;  // frames read from the decoder since then
   uint64_t outFrames_ = 0;      // output frames produced since then
-  // The stream's first frames, decoded when it is created: a play from the start only mixes,
-  // and the decoder catches up on the output thread once they are used.
+  // The stream's first frames, decoded when it is created: a play from the start mixes them at
+  // once, while the queue (which goes on after them) is refilled on the pool.
   std::vector<int16_t> head_;
   uint64_t headFrames_ = 0;
-  uint64_t readFrame_ = 0;     // source frame the mix reads next
-  uint64_t decoderFrame_ = 0;  // frame the decoder gives next
+  uint64_t readFrame_ = 0;  // source frame the mix reads next
+  std::shared_ptr<DecodeQueue> queue_;
   std::vector<int16_t> pcm_;
   std::vector<float> converted_, mapped_;
   float history_[kFftSize] = {};
@@ -94,5 +103,9 @@ class Stream {
   double startDelayMs_ = -1;
   double audibleDelayMs_ = -1;
 };
+
+// The spectrum of the next 256 frames `queue` gives (used up, as a decode-only stream's reader
+// would), mixed to mono. Waits for the decoder.
+void SpectrumOfNext(DecodeQueue& queue, float* magnitudes);
 
 }  // namespace bassengine

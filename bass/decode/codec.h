@@ -29,6 +29,7 @@ class StreamCodec {
 using CodecFactory = std::unique_ptr<StreamCodec> (*)(const CodecRequest& request, uint32_t* framesPerBlock);
 
 // OpenDecoder with the codecs chosen by the caller (the system's on Windows, stand-ins in tests and fuzzing).
-std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs, DecodeError* error);
+std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs, DecodeError* error,
+                                         bool deferIndex = false);
 
 }  // namespace bassdec

@@ -30,7 +30,13 @@ class Decoder {
   virtual size_t Read(int16_t* dst, size_t frames) = 0;  // frames decoded; 0 at the end (or on an unrecoverable error)
   virtual bool SeekFrame(int64_t frame) = 0;             // next Read starts at exactly this frame
   virtual const char* Id3v1() const = 0;                 // the 128-byte "TAG" block at the file's end, or nullptr
+  // Indexes up to `frames` more frames of a decoder opened with its index deferred, towards an exact length; false
+  // when there is nothing (left) to index that way (the length is known, or only reading to the end tells it).
+  // IndexStep(0) does no work: it only tells whether there is any.
+  virtual bool IndexStep(size_t /*frames*/) { return false; }
 };
 // Sniffs the content (not the extension): MP3 (ID3v2 skipped, layer III and II), WAV; nullptr and *error otherwise.
-std::unique_ptr<Decoder> OpenDecoder(std::unique_ptr<ByteSource> source, DecodeError* error);
+// A source of known size gives its exact length at once, unless `deferIndex`: then an MP3 opens after its first
+// frames, and its length is known once IndexStep (or reading) has indexed the rest.
+std::unique_ptr<Decoder> OpenDecoder(std::unique_ptr<ByteSource> source, DecodeError* error, bool deferIndex = false);
 }  // namespace bassdec

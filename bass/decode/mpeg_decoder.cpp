@@ -20,7 +20,7 @@ class MpegDecoder : public CodecDecoder {
         ref_(ref),
         index_(reader_.get(), first, end, ref) {}
 
-  DecodeError Init(const uint8_t* id3v1) {
+  DecodeError Init(const uint8_t* id3v1, bool deferIndex) {
     if (id3v1) {
       memcpy(id3v1_, id3v1, sizeof id3v1_);
       hasId3v1_ = true;
@@ -40,7 +40,7 @@ class MpegDecoder : public CodecDecoder {
       }
     }
     if (end_ != kUnknownSize) {
-      index_.ExtendAll();
+      if (!deferIndex) index_.ExtendAll();
     } else {
       lookForId3v1_ = !hasId3v1_;
     }
@@ -72,21 +72,38 @@ class MpegDecoder : public CodecDecoder {
 
   const char* Id3v1() const override { return hasId3v1_ ? id3v1_ : nullptr; }
 
+  // Only a source of known size is indexed ahead of reading: a download learns its end as it arrives.
+  bool IndexStep(size_t frames) override {
+    if (end_ == kUnknownSize || index_.complete()) return false;
+    index_.Extend(index_.size() + frames);
+    return !index_.complete();
+  }
+
  protected:
   bool FeedNext() override {
     // Index far enough ahead that the end, when it comes, is known before the samples it cuts are given out.
-    index_.Extend(next_ + 1 + lookahead_);
+    index_.Extend(next_ + kFramesPerFeed + lookahead_);
     if (index_.complete() && lookForId3v1_) FindTrailingId3v1();
     if (next_ >= index_.size()) return false;
-    const uint64_t at = index_.offset(next_++);
-    FrameHeader h;
-    size_t got = 0;
-    const uint8_t* p = reader_->Peek(at, 4, &got);
-    const bool ok = got == 4 && ParseFrameHeader(p, &h) && (p = reader_->Peek(at, h.frameBytes, &got)) != nullptr &&
-                    got == h.frameBytes && codec()->Convert(p, got, false, pcm());
-    if (!ok) {
-      // A frame that cannot be read or converted still stands for its samples.
-      pcm()->insert(pcm()->end(), size_t{ref_.samplesPerFrame} * ref_.Channels(), 0);
+    // Whole frames, as many as a feed takes, up to one that cannot be read.
+    const size_t first = next_;
+    feed_.clear();
+    for (; next_ < index_.size() && next_ - first < kFramesPerFeed; ++next_) {
+      const uint64_t at = index_.offset(next_);
+      FrameHeader h;
+      size_t got = 0;
+      const uint8_t* p = reader_->Peek(at, 4, &got);
+      if (got != 4 || !ParseFrameHeader(p, &h) || (p = reader_->Peek(at, h.frameBytes, &got)) == nullptr ||
+          got != h.frameBytes) {
+        break;
+      }
+      feed_.insert(feed_.end(), p, p + got);
+    }
+    size_t frames = next_ - first;
+    if (frames == 0 || !codec()->Convert(feed_.data(), feed_.size(), false, pcm())) {
+      // Frames that cannot be read or converted still stand for their samples.
+      if (frames == 0) frames = 1, ++next_;
+      pcm()->insert(pcm()->end(), frames * ref_.samplesPerFrame * ref_.Channels(), 0);
     }
     return true;
   }
@@ -134,7 +151,11 @@ class MpegDecoder : public CodecDecoder {
     if (size != kUnknownSize && ReadId3v1(reader_.get(), 0, size, id3v1_)) hasId3v1_ = true;
   }
 
+  // Frames fed to the codec at a time: a codec call costs more than a frame's decoding.
+  static constexpr size_t kFramesPerFeed = 8;
+
   std::unique_ptr<Reader> reader_;
+  std::vector<uint8_t> feed_;
   uint64_t end_;  // of the audio, or kUnknownSize: the source's end, found by reading
   FrameHeader ref_;
   FrameIndex index_;
@@ -152,7 +173,7 @@ class MpegDecoder : public CodecDecoder {
 
 std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<Reader> reader, uint64_t start, uint64_t end,
                                          uint64_t searchBytes, const uint8_t* id3v1, CodecFactory codecs,
-                                         DecodeError* error) {
+                                         bool deferIndex, DecodeError* error) {
   uint64_t first = 0;
   FrameHeader h;
   if (!FindFirstFrame(reader.get(), start, searchBytes, end, &first, &h)) {
@@ -163,7 +184,7 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<Reader> reader, uint64_
   request.waveFormat = MpegWaveFormat(h);
   request.framesPerBlock = h.samplesPerFrame;
   auto d = std::make_unique<MpegDecoder>(std::move(reader), first, end, h, codecs, std::move(request));
-  *error = d->Init(id3v1);
+  *error = d->Init(id3v1, deferIndex);
   if (*error != DecodeError::None) return nullptr;
   return d;
 }

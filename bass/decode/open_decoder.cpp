@@ -14,7 +14,8 @@ namespace {
 // How far past the tags the first MPEG frame is looked for: junk beyond this is taken for no audio at all.
 constexpr uint64_t kFrameSearchBytes = 1024 * 1024;
 
-std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, CodecFactory codecs, DecodeError* error) {
+std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, CodecFactory codecs, bool deferIndex,
+                              DecodeError* error) {
   if (!source) {
     *error = DecodeError::FileOpen;
     return nullptr;
@@ -27,7 +28,8 @@ std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, CodecFactory c
     case WavParse::Ok:
       if (wav.formatTag == kWaveMp3 || wav.formatTag == kWaveMpeg) {  // MPEG audio in a WAVE file
         const uint64_t end = wav.dataBytes == UINT64_MAX ? kUnknownSize : wav.dataOffset + wav.dataBytes;
-        return OpenMpegDecoder(std::move(reader), wav.dataOffset, end, kFrameSearchBytes, nullptr, codecs, error);
+        return OpenMpegDecoder(std::move(reader), wav.dataOffset, end, kFrameSearchBytes, nullptr, codecs, deferIndex,
+                               error);
       }
       return OpenWavDecoder(std::move(reader), wav, codecs, error);
     case WavParse::Bad: *error = DecodeError::FileFormat; return nullptr;
@@ -62,17 +64,19 @@ std::unique_ptr<Decoder> Open(std::unique_ptr<ByteSource> source, CodecFactory c
     const uint64_t ape = got == kApeFooterBytes ? ApeTagBytes(p) : 0;
     if (ape > 0 && ape <= end - start) end -= ape;
   }
-  return OpenMpegDecoder(std::move(reader), start, end, kFrameSearchBytes, hasId3v1 ? id3v1 : nullptr, codecs, error);
+  return OpenMpegDecoder(std::move(reader), start, end, kFrameSearchBytes, hasId3v1 ? id3v1 : nullptr, codecs,
+                         deferIndex, error);
 }
 
 }  // namespace
 
-std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs, DecodeError* error) {
+std::unique_ptr<Decoder> OpenDecoderWith(std::unique_ptr<ByteSource> source, CodecFactory codecs, DecodeError* error,
+                                         bool deferIndex) {
   DecodeError ignored;
   if (!error) error = &ignored;
   *error = DecodeError::None;
   try {
-    return Open(std::move(source), codecs, error);
+    return Open(std::move(source), codecs, deferIndex, error);
   } catch (const std::bad_alloc&) {  // an index or buffer that did not fit: nothing leaves the library
     *error = DecodeError::Memory;
     return nullptr;

@@ -24,7 +24,10 @@ bool Reader::Fill(uint64_t offset, size_t bytes) {
     if (!source_->Seek(readFrom)) return false;
     sourcePos_ = readFrom;
   }
-  const size_t want = buf_.size() - keep;
+  // A source of unknown size (a download) is read little further than asked: the rest of a window may be
+  // still on its way, and waiting for it would hold up the decoder (and an open, for the whole window).
+  size_t want = buf_.size() - keep;
+  if (size_ == kUnknownSize) want = std::min(want, std::max(bytes > keep ? bytes - keep : 0, kStreamRead));
   const size_t got = source_->Read(buf_.data() + keep, want);
   sourcePos_ += got;
   bufLen_ += got;

@@ -25,6 +25,8 @@ class Reader {
 
   static constexpr size_t kWindow = 64 * 1024;
   static constexpr size_t kMaxPeek = kWindow;
+  // Read at a time from a source of unknown size, at least.
+  static constexpr size_t kStreamRead = 4096;
 
  private:
   bool Fill(uint64_t offset, size_t bytes);

@@ -1,9 +1,12 @@
 // Streams in the mix: play state, positions, volumes, the end of a stream, handles after
-// the engine closes. Runs the mixer by hand in place of an output thread.
+// the engine closes. Runs the mixer by hand in place of an output thread, once the pool has
+// decoded ahead what the mix will take.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine.h"
@@ -23,15 +26,28 @@ class EngineTest : public ::testing::Test {
 
   uint32_t AddConstant(int16_t value, size_t frames, uint16_t channels = 2, uint32_t rate = kRate) {
     std::vector<int16_t> pcm(frames * channels, value);
+    return Add(std::make_unique<PcmDecoder>(pcm, rate, channels));
+  }
+  uint32_t Add(std::unique_ptr<bassdec::Decoder> decoder, bool decodeOnly = false) {
     uint32_t h = 0;
-    EXPECT_EQ(engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, rate, channels), false),
-                         engine.Epoch(), &h),
-              Err::Ok);
+    EXPECT_EQ(engine.Add(std::make_unique<Stream>(std::move(decoder), decodeOnly), engine.Epoch(), &h), Err::Ok);
+    added.push_back(h);
     return h;
   }
+  // Renders in pieces the queues can hold, each once the pool has filled them.
   std::vector<float> Render(size_t frames) {
     std::vector<float> out(frames * 2);
-    engine.Render(out.data(), frames);
+    for (size_t done = 0; done < frames;) {
+      for (uint32_t h : added) {
+        Call(h, [](Stream& s) {
+          EXPECT_TRUE(s.Queue()->AwaitFull(std::chrono::seconds(10)));
+          return Err::Ok;
+        });
+      }
+      const size_t n = std::min<size_t>(frames - done, kRate / 4);
+      engine.Render(out.data() + 2 * done, n);
+      done += n;
+    }
     return out;
   }
   Err Call(uint32_t h, const std::function<Err(Stream&)>& f) { return engine.With(h, f); }
@@ -50,6 +66,7 @@ class EngineTest : public ::testing::Test {
   }
 
   Engine engine;
+  std::vector<uint32_t> added;
 };
 
 TEST_F(EngineTest, PlayPauseStopAndRestartMoveThePosition) {
@@ -162,8 +179,7 @@ TEST_F(EngineTest, HandlesFailOnceRemovedOrClosed) {
 TEST_F(EngineTest, SoundingWhileAnyStreamPlays) {
   const uint32_t a = AddConstant(1000, kRate), b = AddConstant(1000, kRate);
   std::vector<int16_t> pcm(1000 * 2, 1000);
-  uint32_t decodeOnly = 0;
-  engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, kRate, 2), true), engine.Epoch(), &decodeOnly);
+  Add(std::make_unique<PcmDecoder>(pcm, kRate, 2), true);
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -197,8 +213,7 @@ TEST_F(EngineTest, SoundingWhileAnyStreamPlays) {
 
 TEST_F(EngineTest, DecodeOnlyStreamsAreReadNotPlayed) {
   std::vector<int16_t> pcm = basstest::Sine(1000, 0.5, kRate, 2, 5000);
-  uint32_t h = 0;
-  engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, kRate, 2), true), engine.Epoch(), &h);
+  const uint32_t h = Add(std::make_unique<PcmDecoder>(pcm, kRate, 2), true);
   EXPECT_EQ(Play(h), Err::DecodeOnly);
   std::vector<int16_t> got(6000 * 2);
   size_t frames = 0;
@@ -211,9 +226,7 @@ TEST_F(EngineTest, DecodeOnlyStreamsAreReadNotPlayed) {
 
 TEST_F(EngineTest, SpectrumFollowsWhatPlaysAndStartDelayIsMeasured) {
   // Bin 16 at 44100 Hz: 16 * 44100 / 256 Hz.
-  uint32_t h = 0;
-  engine.Add(std::make_unique<Stream>(SineDecoder(16 * 44100.0 / 256, 0.5, kRate, 2, 44100), false), engine.Epoch(),
-             &h);
+  const uint32_t h = Add(SineDecoder(16 * 44100.0 / 256, 0.5, kRate, 2, 44100));
   double delay = 0;
   Call(h, [&](Stream& s) { return delay = s.StartDelayMs(), Err::Ok; });
   EXPECT_LT(delay, 0);
@@ -233,13 +246,19 @@ TEST_F(EngineTest, SpectrumFollowsWhatPlaysAndStartDelayIsMeasured) {
   EXPECT_NEAR(mags[16], 0.5, 0.01);
 }
 
-// Counts what the mixer asks of the decoder it wraps.
+// Counts the calls made on the thread that made it (the caller's): those a play would wait for.
 class CountingDecoder : public PcmDecoder {
  public:
   using PcmDecoder::PcmDecoder;
-  size_t Read(int16_t* dst, size_t frames) override { return ++reads, PcmDecoder::Read(dst, frames); }
-  bool SeekFrame(int64_t frame) override { return ++seeks, PcmDecoder::SeekFrame(frame); }
-  int reads = 0, seeks = 0;
+  size_t Read(int16_t* dst, size_t frames) override { return Count(&reads), PcmDecoder::Read(dst, frames); }
+  bool SeekFrame(int64_t frame) override { return Count(&seeks), PcmDecoder::SeekFrame(frame); }
+  std::atomic<int> reads{0}, seeks{0};
+
+ private:
+  void Count(std::atomic<int>* calls) {
+    if (std::this_thread::get_id() == caller_) ++*calls;
+  }
+  const std::thread::id caller_ = std::this_thread::get_id();
 };
 
 // Mono ramp: sample i is i modulo 20000, so any lost or repeated frame shows.
@@ -256,12 +275,11 @@ void ExpectRamp(const std::vector<float>& out, size_t from, size_t frames, const
   }
 }
 
-TEST_F(EngineTest, PlaysFromTheFirstSampleAndRestartsWithoutDecoding) {
+TEST_F(EngineTest, PlaysFromTheFirstSampleAndRestartsWithoutDecodingOnTheCallersThread) {
   const size_t length = 3 * kRate;
   auto owned = std::make_unique<CountingDecoder>(Ramp(length), kRate, 1);
-  CountingDecoder* decoder = owned.get();
-  uint32_t h = 0;
-  ASSERT_EQ(engine.Add(std::make_unique<Stream>(std::move(owned), false), engine.Epoch(), &h), Err::Ok);
+  CountingDecoder* decoder = owned.get();  // lives as long as the stream
+  const uint32_t h = Add(std::move(owned));
   uint32_t other = AddConstant(1, 2 * kRate);
   Play(other);
   Render(1000);  // another stream already playing
@@ -271,14 +289,15 @@ TEST_F(EngineTest, PlaysFromTheFirstSampleAndRestartsWithoutDecoding) {
   for (float& v : out) v -= 1 / 32768.0f;  // the other stream's share
   ExpectRamp(out, 0, kRate, "first play");
 
-  // Far from the start now: a restart plays the start again, and the decoder is only moved
-  // once the mix has used what was decoded ahead.
+  // Far from the start now: a restart plays the start again, and the decoder is moved on the
+  // pool, never on the caller's thread.
   Render(kRate / 2);
   int reads = decoder->reads, seeks = decoder->seeks;
   Call(other, [](Stream& s) { return s.Stop(); });
   ASSERT_EQ(Play(h, true), Err::Ok);
   EXPECT_EQ(decoder->reads, reads) << "the play decoded";
   EXPECT_EQ(decoder->seeks, seeks) << "the play moved the decoder";
+  EXPECT_EQ(decoder->seeks, 0) << "the caller's thread moved the decoder";
   out = Render(kRate);
   ExpectRamp(out, 0, kRate, "restart");
   EXPECT_EQ(Position(h), uint64_t(kRate) * 2);

@@ -131,6 +131,11 @@ struct Rig {
     EXPECT_EQ(
         engine.Add(std::make_unique<Stream>(std::make_unique<PcmDecoder>(pcm, kRate, 2), false), engine.Epoch(), &h),
         Err::Ok);
+    // The loop's periods run far faster than real time: the pool decodes ahead first.
+    engine.With(h, [](Stream& s) {
+      EXPECT_TRUE(s.Queue()->AwaitFull(std::chrono::seconds(10)));
+      return Err::Ok;
+    });
     return h;
   }
   Activity State(uint32_t h) {

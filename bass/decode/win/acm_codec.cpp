@@ -7,9 +7,53 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+
+#include "win_handles.h"
 
 namespace bassdec {
 namespace {
+
+struct AcmDriverTraits {
+  using Value = HACMDRIVER;
+  static HACMDRIVER None() { return nullptr; }
+  static bool Valid(HACMDRIVER h) { return h != nullptr; }
+  static void Free(HACMDRIVER h) { acmDriverClose(h, 0); }
+};
+
+// The drivers that converted each input format before, kept open for the process: without one,
+// opening a stream asks every installed driver in turn, which costs milliseconds per stream.
+class KnownDrivers {
+ public:
+  HACMDRIVER Find(WORD formatTag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = drivers_.find(formatTag);
+    return it == drivers_.end() ? nullptr : it->second.Get();
+  }
+  // Keeps the driver that `stream` was opened on for `formatTag`.
+  void Keep(WORD formatTag, HACMSTREAM stream) {
+    HACMDRIVERID id = nullptr;
+    HACMDRIVER driver = nullptr;
+    if (acmDriverID(reinterpret_cast<HACMOBJ>(stream), &id, 0) != MMSYSERR_NOERROR ||
+        acmDriverOpen(&driver, id, 0) != MMSYSERR_NOERROR) {
+      return;
+    }
+    win::Owner<AcmDriverTraits> owned(driver);
+    std::lock_guard<std::mutex> lock(mutex_);
+    drivers_.emplace(formatTag, std::move(owned));  // one found meanwhile on another thread stays
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<WORD, win::Owner<AcmDriverTraits>> drivers_;
+};
+
+// Never destroyed: at process exit, closing drivers from the loader lock could hang.
+KnownDrivers& Drivers() {
+  static KnownDrivers* drivers = new KnownDrivers;
+  return *drivers;
+}
 
 class AcmCodec : public StreamCodec {
  public:
@@ -87,8 +131,14 @@ std::unique_ptr<StreamCodec> OpenAcmCodec(const CodecRequest& request, uint32_t*
   pcm.nBlockAlign = static_cast<WORD>(2 * pcm.nChannels);
   pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
   HACMSTREAM stream = nullptr;
-  if (acmStreamOpen(&stream, nullptr, src, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
-    return nullptr;
+  const HACMDRIVER known = Drivers().Find(src->wFormatTag);
+  if (!known ||
+      acmStreamOpen(&stream, known, src, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
+    stream = nullptr;
+    if (acmStreamOpen(&stream, nullptr, src, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
+      return nullptr;
+    }
+    Drivers().Keep(src->wFormatTag, stream);
   }
   if (*framesPerBlock == 0) {
     DWORD outBytes = 0;

@@ -4,8 +4,8 @@
 
 namespace bassdec {
 
-std::unique_ptr<Decoder> OpenDecoder(std::unique_ptr<ByteSource> source, DecodeError* error) {
-  return OpenDecoderWith(std::move(source), &OpenAcmCodec, error);
+std::unique_ptr<Decoder> OpenDecoder(std::unique_ptr<ByteSource> source, DecodeError* error, bool deferIndex) {
+  return OpenDecoderWith(std::move(source), &OpenAcmCodec, error, deferIndex);
 }
 
 }  // namespace bassdec

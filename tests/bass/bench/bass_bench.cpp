@@ -1,10 +1,15 @@
 // Figures of bass.dll, printed (not asserted):
 //   bass_bench latency <clip> [plays]   BASS_ChannelPlay to the clip's first samples written into the device buffer
 //   bass_bench decode <clip>            decode speed of a decode-only stream, times real time
-//   bass_bench underruns <long clip> <short clip> [seconds]
+//   bass_bench underruns <long clip> <short clip> [seconds] [stalling url]
 //                                       the long clip played over and over, the short one every 0.25-0.75 s over
-//                                       it: the library's underrun count, the short clip's delay to the device's
-//                                       play position; then a plain 100 ms-buffer WASAPI player for as long
+//                                       it (and the download at the url too, whose decoder stalls as its server
+//                                       does): the library's underrun count, the short clip's delay to the
+//                                       device's play position; then a plain 100 ms-buffer WASAPI player for as long
+//   bass_bench calls <long clip> <short clip> <stalling url> [seconds]
+//                                       times of ChannelPlay, ChannelSetAttribute and StreamFree on this thread
+//                                       while the long clip plays, alone and then beside the download
+//   bass_bench open <clip> [opens]      StreamCreateFile's time on this thread, and ChannelGetLength's after it
 //   bass_bench idle <clip> [seconds]    CPU time of the process while the output is open with nothing to
 //                                       play, then the latency of plays from rest (the device stream stopped)
 #include <windows.h>
@@ -62,6 +67,39 @@ int Latency(const char* clip, int plays) {
               delays.size(), Percentile(delays, 0.5), Percentile(delays, 0.95), Percentile(delays, 1.0));
   return 0;
 }
+
+double NowMs() {
+  LARGE_INTEGER freq, t;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&t);
+  return 1000.0 * double(t.QuadPart) / double(freq.QuadPart);
+}
+
+// A download played on and on (opened again when it ends), counting the times it was seen waiting for data.
+struct StallingDownload {
+  const char* url = nullptr;
+  DWORD handle = 0;
+  int stalledSeen = 0, checks = 0, failedOpens = 0;
+  void Keep() {
+    if (!url) return;
+    const DWORD state = handle ? api.BASS_ChannelIsActive(handle) : BASS_ACTIVE_STOPPED;
+    ++checks;
+    stalledSeen += state == BASS_ACTIVE_STALLED;
+    if (state != BASS_ACTIVE_STOPPED) return;
+    if (handle) api.BASS_StreamFree(handle);
+    handle = api.BASS_StreamCreateURL(url, 0, 0, nullptr, nullptr);
+    if (!handle) {
+      ++failedOpens;
+      return;
+    }
+    api.BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, 0.1f);
+    api.BASS_ChannelPlay(handle, FALSE);
+  }
+  void End() {
+    if (handle) api.BASS_StreamFree(handle);
+    handle = 0;
+  }
+};
 
 double ProcessCpuSeconds() {
   FILETIME created, exited, kernel, user;
@@ -199,7 +237,7 @@ int ReferencePlayer(int seconds) {
   return 0;
 }
 
-int Underruns(const char* longClip, const char* shortClip, int seconds) {
+int Underruns(const char* longClip, const char* shortClip, int seconds, const char* stallingUrl) {
   if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr))
     return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
   PrintOutput();
@@ -209,11 +247,14 @@ int Underruns(const char* longClip, const char* shortClip, int seconds) {
   api.BASS_ChannelSetAttribute(music, BASS_ATTRIB_VOL, 0.1f);
   api.BASS_ChannelSetAttribute(effect, BASS_ATTRIB_VOL, 0.1f);
   api.BASS_ChannelPlay(music, TRUE);
+  StallingDownload download;
+  download.url = stallingUrl;
   std::vector<double> audible, written;
   srand(1);
   const DWORD end = GetTickCount() + DWORD(seconds) * 1000;
   while (GetTickCount() < end) {
     Sleep(250 + rand() % 500);
+    download.Keep();
     if (api.BASS_ChannelIsActive(music) == BASS_ACTIVE_STOPPED) api.BASS_ChannelPlay(music, TRUE);
     api.BASS_ChannelPlay(effect, TRUE);
     double ms = -1;
@@ -223,9 +264,13 @@ int Underruns(const char* longClip, const char* shortClip, int seconds) {
     written.push_back(api.SFXBASS_GetStartDelay(effect));
   }
   const DWORD underruns = api.SFXBASS_GetUnderruns();
+  download.End();
   api.BASS_Free();
   std::printf("bass.dll, %d s of playback with a clip played over it every 0.25-0.75 s: %lu underruns\n", seconds,
               underruns);
+  if (stallingUrl)
+    std::printf("  beside a download whose decoder stalls: seen waiting for data at %d of %d checks\n",
+                download.stalledSeen, download.checks);
   if (!audible.empty())
     std::printf(
         "  play over a sounding clip -> its first samples in the device buffer: median %.2f ms, p95 %.2f ms;"
@@ -233,6 +278,95 @@ int Underruns(const char* longClip, const char* shortClip, int seconds) {
         Percentile(written, 0.5), Percentile(written, 0.95), Percentile(audible, 0.5), Percentile(audible, 0.95),
         audible.size());
   return ReferencePlayer(seconds);
+}
+
+// The calls a panel makes on its UI thread, timed there: a clip opened, its volume set, played, and freed again
+// 10-30 ms later, while a long clip plays; first alone (the reference), then beside a download whose decoder
+// stalls.
+int Calls(const char* longClip, const char* shortClip, const char* stallingUrl, int seconds) {
+  if (!api.BASS_Init(-1, 44100, 0, nullptr, nullptr))
+    return std::printf("init failed: %d\n", api.BASS_ErrorGetCode()), 1;
+  PrintOutput();
+  DWORD music = api.BASS_StreamCreateFile(FALSE, longClip, 0, 0, 0);
+  if (!music) return std::printf("open failed: %d\n", api.BASS_ErrorGetCode()), 1;
+  api.BASS_ChannelSetAttribute(music, BASS_ATTRIB_VOL, 0.1f);
+  api.BASS_ChannelPlay(music, TRUE);
+  struct Times {
+    std::vector<double> play, attribute, free;
+  } alone, beside;
+  StallingDownload download;
+  srand(3);
+  for (Times* times : {&alone, &beside}) {
+    download.url = times == &beside ? stallingUrl : nullptr;
+    const DWORD end = GetTickCount() + DWORD(seconds) * 1000;
+    while (GetTickCount() < end) {
+      download.Keep();
+      if (api.BASS_ChannelIsActive(music) == BASS_ACTIVE_STOPPED) api.BASS_ChannelPlay(music, TRUE);
+      DWORD h = api.BASS_StreamCreateFile(FALSE, shortClip, 0, 0, 0);
+      if (!h) return std::printf("open failed: %d\n", api.BASS_ErrorGetCode()), 1;
+      double t = NowMs();
+      api.BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, 0.1f);
+      times->attribute.push_back(NowMs() - t);
+      t = NowMs();
+      api.BASS_ChannelPlay(h, TRUE);
+      times->play.push_back(NowMs() - t);
+      Sleep(10 + rand() % 20);
+      t = NowMs();
+      api.BASS_StreamFree(h);
+      times->free.push_back(NowMs() - t);
+    }
+  }
+  download.End();
+  api.BASS_Free();
+  std::printf(
+      "call times on the calling thread, %d s each, ms: alone (the reference) | beside a download whose decoder "
+      "stalls 500 ms every 5 s\n",
+      seconds);
+  const struct {
+    const char* name;
+    const std::vector<double>& a;
+    const std::vector<double>& b;
+  } rows[] = {{"ChannelPlay", alone.play, beside.play},
+              {"ChannelSetAttribute", alone.attribute, beside.attribute},
+              {"StreamFree", alone.free, beside.free}};
+  for (const auto& r : rows)
+    std::printf("  %-20s p50 %.3f p99 %.3f max %.3f | p50 %.3f p99 %.3f max %.3f | p99 ratio %.2f (%zu calls)\n",
+                r.name, Percentile(r.a, 0.5), Percentile(r.a, 0.99), Percentile(r.a, 1.0), Percentile(r.b, 0.5),
+                Percentile(r.b, 0.99), Percentile(r.b, 1.0), Percentile(r.b, 0.99) / Percentile(r.a, 0.99), r.b.size());
+  std::printf("  the download was seen waiting for data at %d of %d checks; %d failed opens\n", download.stalledSeen,
+              download.checks, download.failedOpens);
+  return 0;
+}
+
+// Opening a file on the caller's thread, and asking its length right after (which waits for an MP3's index).
+// The two together are what an open costs that indexes the whole file at once: the reference.
+int Open(const char* clip, int opens) {
+  if (!api.BASS_Init(0, 44100, 0, nullptr, nullptr)) return std::printf("init failed\n"), 1;
+  std::vector<double> open, length, both;
+  QWORD bytes = 0;
+  for (int i = 0; i <= opens; ++i) {
+    const double t0 = NowMs();
+    DWORD h = api.BASS_StreamCreateFile(FALSE, clip, 0, 0, 0);
+    const double t1 = NowMs();
+    if (!h) return std::printf("open failed: %d\n", api.BASS_ErrorGetCode()), 1;
+    bytes = api.BASS_ChannelGetLength(h, BASS_POS_BYTE);
+    const double t2 = NowMs();
+    api.BASS_StreamFree(h);
+    if (i == 0) {
+      std::printf("first open (the codec loaded): %.2f ms, its length %.2f ms\n", t1 - t0, t2 - t1);
+      continue;
+    }
+    open.push_back(t1 - t0);
+    length.push_back(t2 - t1);
+    both.push_back(t2 - t0);
+  }
+  api.BASS_Free();
+  std::printf(
+      "%d opens of a %.1f s file: StreamCreateFile median %.2f ms, max %.2f ms; ChannelGetLength after it "
+      "median %.2f ms; both median %.2f ms; open / both = %.3f\n",
+      opens, double(bytes) / (44100.0 * 4), Percentile(open, 0.5), Percentile(open, 1.0), Percentile(length, 0.5),
+      Percentile(both, 0.5), Percentile(open, 0.5) / Percentile(both, 0.5));
+  return 0;
 }
 
 // The panel's way of cutting a clip off: the sounding clip is freed, the next one opened and
@@ -282,12 +416,16 @@ int main(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "latency")) return Latency(argv[2], argc >= 4 ? std::atoi(argv[3]) : 200);
   if (argc >= 3 && !std::strcmp(argv[1], "decode")) return Decode(argv[2]);
   if (argc >= 4 && !std::strcmp(argv[1], "underruns"))
-    return Underruns(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 600);
+    return Underruns(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 600, argc >= 6 ? argv[5] : nullptr);
+  if (argc >= 5 && !std::strcmp(argv[1], "calls"))
+    return Calls(argv[2], argv[3], argv[4], argc >= 6 ? std::atoi(argv[5]) : 60);
+  if (argc >= 3 && !std::strcmp(argv[1], "open")) return Open(argv[2], argc >= 4 ? std::atoi(argv[3]) : 20);
   if (argc >= 4 && !std::strcmp(argv[1], "cutoffs"))
     return Cutoffs(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 100);
   if (argc >= 3 && !std::strcmp(argv[1], "idle")) return Idle(argv[2], argc >= 4 ? std::atoi(argv[3]) : 60);
   std::printf(
-      "usage: bass_bench latency <clip> [plays] | decode <clip> | underruns <long clip> <short clip> [seconds]"
+      "usage: bass_bench latency <clip> [plays] | decode <clip> | underruns <long clip> <short clip> [seconds] [url]"
+      " | calls <long clip> <short clip> <stalling url> [seconds] | open <clip> [opens]"
       " | cutoffs <long clip> <short clip> [plays]"
       " | idle <clip> [seconds]\n");
   return 2;

@@ -100,6 +100,49 @@ TEST(DecodeMpeg, MatchesMpg123WithExactLength) {
   for (const FileRow& r : rows) CheckAgainstReference(r);
 }
 
+// Opened with the index left for later (as the library opens files, so that a long one opens at once), an MPEG
+// file gives the same exact length and samples: indexed in steps first, read through without any step, or sought
+// into before the index reaches there.
+TEST(DecodeMpeg, DeferredIndexGivesTheSameLengthAndSamples) {
+  const struct {
+    const char* name;
+    int64_t frames;  // -1: as many as the reference has
+  } rows[] = {{"l3_44k_stereo.mp3", 44100}, {"l3_8k_mono.mp3", 8000},    {"l3_vbr.mp3", 44100},
+              {"l3_id3.mp3", 44100},        {"l3_notag.mp3", 40 * 1152}, {"l2_44k_stereo.mp2", -1}};
+  enum Way { IndexFirst, ReadThrough, SeekFirst };
+  for (const auto& r : rows) {
+    const std::vector<int16_t> ref = LoadRaw16(FixturePath(std::string(r.name) + ".raw"));
+    for (Way way : {IndexFirst, ReadThrough, SeekFirst}) {
+      const std::string what = std::string(r.name) + (way == IndexFirst    ? ", indexed first"
+                                                      : way == ReadThrough ? ", read through"
+                                                                           : ", sought into");
+      DecodeError e = DecodeError::None;
+      auto d = OpenDecoder(OpenFileSource(FixturePath(r.name).c_str(), false, 0, 0), &e, /*deferIndex=*/true);
+      ASSERT_TRUE(d) << what << ": error " << static_cast<int>(e);
+      const size_t ch = d->Format().channels;
+      const int64_t expected = r.frames >= 0 ? r.frames : static_cast<int64_t>(ref.size() / ch);
+      EXPECT_EQ(d->LengthFrames(), -1) << what << ": indexed at the open";
+      int64_t from = 0;
+      if (way == IndexFirst) {
+        int steps = 1;
+        while (d->IndexStep(4)) ++steps;
+        EXPECT_GE(steps, 3) << what << ": indexed in one step";
+        EXPECT_EQ(d->LengthFrames(), expected) << what;
+      } else if (way == SeekFirst) {
+        from = expected / 2 + 17;
+        ASSERT_TRUE(d->SeekFrame(from)) << what;
+      }
+      const std::vector<int16_t> got = DecodeRest(d.get());
+      EXPECT_EQ(static_cast<int64_t>(got.size() / ch), expected - from) << what;
+      EXPECT_EQ(d->LengthFrames(), expected) << what << ": once read to the end";
+      EXPECT_FALSE(d->IndexStep(10)) << what << ": indexing left after the end";
+      const std::vector<int16_t> want(ref.begin() + from * static_cast<ptrdiff_t>(ch), ref.end());
+      size_t at = 0;
+      EXPECT_LE(MaxDiff(got, want, &at), 4) << what << ": sample " << at;
+    }
+  }
+}
+
 TEST(DecodeWav, MatchesSox) {
   const FileRow rows[] = {
       {"w_u8.wav", 44100, 2, 44100, 0},
@@ -249,11 +292,13 @@ class StreamingSource : public ByteSource {
  public:
   explicit StreamingSource(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   size_t Read(void* dst, size_t bytes) override {
+    furthest = std::max<uint64_t>(furthest, pos_ + bytes);
     bytes = std::min(bytes, bytes_.size() - pos_);
     memcpy(dst, bytes_.data() + pos_, bytes);
     pos_ += bytes;
     return bytes;
   }
+  uint64_t furthest = 0;  // the end of the furthest read asked for: what a download would have waited for
   bool Seek(uint64_t offset) override {
     if (offset > bytes_.size()) return false;
     pos_ = static_cast<size_t>(offset);
@@ -286,6 +331,22 @@ TEST(Decode, StreamOfUnknownSizeLearnsItsLengthByReading) {
     EXPECT_LE(MaxDiff(got, ref, &at), 4) << r.name << ": sample " << at;
     EXPECT_EQ(d->Id3v1() != nullptr, r.id3v1) << r.name;
   }
+}
+
+// A download is read little further than the decoder needs: the rest may be still on its way (at a stream's
+// own rate, a 128 KB window is eight seconds of 128 kbit/s), and an open that waited for it would time out.
+TEST(Decode, StreamOfUnknownSizeIsReadNoFurtherThanNeeded) {
+  const std::vector<uint8_t> mp3 = LoadFile(FixturePath("bench.mp3"));
+  ASSERT_GT(mp3.size(), 256u * 1024);
+  auto owned = std::make_unique<StreamingSource>(mp3);
+  StreamingSource* source = owned.get();
+  DecodeError e = DecodeError::None;
+  auto d = OpenDecoder(std::move(owned), &e);
+  ASSERT_TRUE(d) << static_cast<int>(e);
+  EXPECT_LT(source->furthest, 16u * 1024) << "the open waited for that much of the download";
+  std::vector<int16_t> pcm(44100 * 2);
+  ASSERT_EQ(d->Read(pcm.data(), 44100), 44100u);
+  EXPECT_LT(source->furthest, 16000u + 16u * 1024) << "a second of audio waited for that much of the download";
 }
 
 // Clip files carry Chinese names in the system code page.
