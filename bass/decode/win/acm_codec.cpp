@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "win_handles.h"
 
@@ -21,6 +22,15 @@ struct AcmDriverTraits {
   static bool Valid(HACMDRIVER h) { return h != nullptr; }
   static void Free(HACMDRIVER h) { acmDriverClose(h, 0); }
 };
+
+struct AcmStreamTraits {
+  using Value = HACMSTREAM;
+  static HACMSTREAM None() { return nullptr; }
+  static bool Valid(HACMSTREAM h) { return h != nullptr; }
+  static void Free(HACMSTREAM h) { acmStreamClose(h, 0); }
+};
+// A conversion stream, closed with acmStreamClose.
+using AcmStream = win::Owner<AcmStreamTraits>;
 
 // The drivers that converted each input format before, kept open for the process: without one,
 // opening a stream asks every installed driver in turn, which costs milliseconds per stream.
@@ -57,8 +67,7 @@ KnownDrivers& Drivers() {
 
 class AcmCodec : public StreamCodec {
  public:
-  AcmCodec(HACMSTREAM stream, unsigned channels) : stream_(stream), frameBytes_(2 * channels) {}
-  ~AcmCodec() override { acmStreamClose(stream_, 0); }
+  AcmCodec(AcmStream stream, unsigned channels) : stream_(std::move(stream)), frameBytes_(2 * channels) {}
   AcmCodec(const AcmCodec&) = delete;
   AcmCodec& operator=(const AcmCodec&) = delete;
 
@@ -66,7 +75,7 @@ class AcmCodec : public StreamCodec {
     pending_.insert(pending_.end(), in, in + bytes);
     for (bool first = true;; first = false) {
       DWORD outBytes = 0;
-      if (pending_.empty() || acmStreamSize(stream_, static_cast<DWORD>(pending_.size()), &outBytes,
+      if (pending_.empty() || acmStreamSize(stream_.Get(), static_cast<DWORD>(pending_.size()), &outBytes,
                                             ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
         outBytes = 0;
       }
@@ -78,12 +87,12 @@ class AcmCodec : public StreamCodec {
       h.cbSrcLength = static_cast<DWORD>(pending_.size());
       h.pbDst = dst_.data();
       h.cbDstLength = static_cast<DWORD>(dst_.size());
-      MMRESULT r = acmStreamPrepareHeader(stream_, &h, 0);
+      MMRESULT r = acmStreamPrepareHeader(stream_.Get(), &h, 0);
       if (r == MMSYSERR_NOERROR) {
         DWORD flags = last ? ACM_STREAMCONVERTF_END : ACM_STREAMCONVERTF_BLOCKALIGN;
         if (!started_) flags |= ACM_STREAMCONVERTF_START;
-        r = acmStreamConvert(stream_, &h, flags);
-        acmStreamUnprepareHeader(stream_, &h, 0);
+        r = acmStreamConvert(stream_.Get(), &h, flags);
+        acmStreamUnprepareHeader(stream_.Get(), &h, 0);
       }
       if (r != MMSYSERR_NOERROR) {
         // A failed first attempt loses the input; a failed drain (a codec that takes no empty buffer) ends it.
@@ -108,7 +117,7 @@ class AcmCodec : public StreamCodec {
   }
 
  private:
-  HACMSTREAM stream_;
+  AcmStream stream_;
   size_t frameBytes_;
   bool started_ = false;
   std::vector<uint8_t> pending_;  // input the codec has not taken yet (less than a block)
@@ -130,26 +139,26 @@ std::unique_ptr<StreamCodec> OpenAcmCodec(const CodecRequest& request, uint32_t*
   pcm.wBitsPerSample = 16;
   pcm.nBlockAlign = static_cast<WORD>(2 * pcm.nChannels);
   pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
-  HACMSTREAM stream = nullptr;
+  HACMSTREAM opened = nullptr;
   const HACMDRIVER known = Drivers().Find(src->wFormatTag);
   if (!known ||
-      acmStreamOpen(&stream, known, src, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
-    stream = nullptr;
-    if (acmStreamOpen(&stream, nullptr, src, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
+      acmStreamOpen(&opened, known, src, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
+    opened = nullptr;
+    if (acmStreamOpen(&opened, nullptr, src, &pcm, nullptr, 0, 0, ACM_STREAMOPENF_NONREALTIME) != MMSYSERR_NOERROR) {
       return nullptr;
     }
-    Drivers().Keep(src->wFormatTag, stream);
+    Drivers().Keep(src->wFormatTag, opened);
   }
+  AcmStream stream(opened);
   if (*framesPerBlock == 0) {
     DWORD outBytes = 0;
     if (request.blockBytes == 0 ||
-        acmStreamSize(stream, request.blockBytes, &outBytes, ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
-      acmStreamClose(stream, 0);
+        acmStreamSize(stream.Get(), request.blockBytes, &outBytes, ACM_STREAMSIZEF_SOURCE) != MMSYSERR_NOERROR) {
       return nullptr;
     }
     *framesPerBlock = outBytes / pcm.nBlockAlign;
   }
-  return std::make_unique<AcmCodec>(stream, pcm.nChannels);
+  return std::make_unique<AcmCodec>(std::move(stream), pcm.nChannels);
 }
 
 }  // namespace bassdec

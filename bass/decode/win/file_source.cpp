@@ -2,16 +2,20 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "../decoder.h"
+#include "win_handles.h"
 
 namespace bassdec {
 namespace {
 
 class FileSource : public ByteSource {
  public:
-  FileSource(HANDLE file, uint64_t offset, uint64_t length) : file_(file), offset_(offset), length_(length) { Seek(0); }
-  ~FileSource() override { CloseHandle(file_); }
+  FileSource(win::Handle file, uint64_t offset, uint64_t length)
+      : file_(std::move(file)), offset_(offset), length_(length) {
+    Seek(0);
+  }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
@@ -21,7 +25,7 @@ class FileSource : public ByteSource {
     while (done < bytes) {
       DWORD got = 0;
       const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes - done, 1u << 30));
-      if (!ReadFile(file_, static_cast<char*>(dst) + done, want, &got, nullptr) || got == 0) break;
+      if (!ReadFile(file_.Get(), static_cast<char*>(dst) + done, want, &got, nullptr) || got == 0) break;
       done += got;
     }
     pos_ += done;
@@ -32,7 +36,7 @@ class FileSource : public ByteSource {
     if (offset > length_) return false;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset_ + offset);
-    if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) return false;
+    if (!SetFilePointerEx(file_.Get(), at, nullptr, FILE_BEGIN)) return false;
     pos_ = offset;
     return true;
   }
@@ -40,7 +44,7 @@ class FileSource : public ByteSource {
   uint64_t Size() const override { return length_; }
 
  private:
-  HANDLE file_;
+  win::Handle file_;
   uint64_t offset_, length_, pos_ = 0;
 };
 
@@ -49,20 +53,17 @@ class FileSource : public ByteSource {
 std::unique_ptr<ByteSource> OpenFileSource(const void* path, bool widePath, uint64_t offset, uint64_t length) {
   if (!path) return nullptr;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE f = widePath ? CreateFileW(static_cast<const wchar_t*>(path), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr)
-                      : CreateFileA(static_cast<const char*>(path), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return nullptr;
+  win::Handle file(widePath ? CreateFileW(static_cast<const wchar_t*>(path), GENERIC_READ, share, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                            : CreateFileA(static_cast<const char*>(path), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return nullptr;
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(f, &size)) {
-    CloseHandle(f);
-    return nullptr;
-  }
+  if (!GetFileSizeEx(file.Get(), &size)) return nullptr;
   const uint64_t total = static_cast<uint64_t>(size.QuadPart);
   offset = std::min(offset, total);
   const uint64_t rest = total - offset;
-  return std::make_unique<FileSource>(f, offset, length == 0 ? rest : std::min(length, rest));
+  return std::make_unique<FileSource>(std::move(file), offset, length == 0 ? rest : std::min(length, rest));
 }
 
 }  // namespace bassdec
