@@ -87,26 +87,26 @@ struct Answer {
   int code = 0;
 };
 
+struct Job {
+  std::function<bool()> call;
+  Answer answer;
+  double ms = 0;
+};
+
+DWORD WINAPI RunJob(void* param) {
+  auto* job = static_cast<Job*>(param);
+  const auto began = steady_clock::now();
+  job->answer.ok = job->call();
+  job->answer.code = bass.BASS_ErrorGetCode();
+  job->ms = duration<double, std::milli>(steady_clock::now() - began).count();
+  return 0;
+}
+
 // Runs `call` on a thread of its own; false when it did not return within kHangMs. The time it
 // took counts towards `function`'s slowest answer (none when empty).
 bool AnswersInTime(const std::string& function, const std::function<bool()>& call, Answer* answer) {
-  struct Job {
-    std::function<bool()> call;
-    Answer answer;
-    double ms = 0;
-  };
   auto* job = new Job{call, {}, 0};  // left behind, with its thread, if the call hangs
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](void* p) -> DWORD {
-        auto* j = static_cast<Job*>(p);
-        auto began = steady_clock::now();
-        j->answer.ok = j->call();
-        j->answer.code = bass.BASS_ErrorGetCode();
-        j->ms = duration<double, std::milli>(steady_clock::now() - began).count();
-        return 0;
-      },
-      job, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, RunJob, job, 0, nullptr);
   if (!thread) return false;
   const bool finished = WaitForSingleObject(thread, kHangMs) == WAIT_OBJECT_0;
   CloseHandle(thread);
@@ -136,7 +136,9 @@ void Check(const Case& c) {
     EXPECT_EQ(a.code, BASS_OK) << "succeeded but left error code " << a.code;
   } else {
     EXPECT_NE(a.code, BASS_OK) << "failed with no error code";
-    if (c.expected >= 0) EXPECT_EQ(a.code, c.expected);
+    if (c.expected >= 0) {
+      EXPECT_EQ(a.code, c.expected);
+    }
   }
 }
 

@@ -158,8 +158,8 @@ class FakeOpener : public DeviceOpener {
 
 // The library's side: an engine, its target, and an output opened and started as BASS_Init does.
 struct Library {
-  explicit Library(FakeSystem& system, const std::string& device = "") : system(system) {
-    output = OpenDeviceOutput(std::make_unique<FakeOpener>(system, device), target, changed.Get(), "fake");
+  explicit Library(FakeSystem& fake, const std::string& device = "") : system(fake) {
+    output = OpenDeviceOutput(std::make_unique<FakeOpener>(fake, device), target, changed.Get(), "fake");
     if (!output) return;
     engine.Open(output->Format().rate, output->Format().channels);
     started = output->Start();

@@ -130,7 +130,7 @@ std::unique_ptr<StreamCodec> OpenAcmCodec(const CodecRequest& request, uint32_t*
   if (request.waveFormat.size() < sizeof(WAVEFORMATEX)) return nullptr;
   // The codec reads the format through a WAVEFORMATEX pointer: give it an aligned copy.
   std::vector<WAVEFORMATEX> aligned((request.waveFormat.size() + sizeof(WAVEFORMATEX) - 1) / sizeof(WAVEFORMATEX));
-  memcpy(aligned.data(), request.waveFormat.data(), request.waveFormat.size());
+  std::copy(request.waveFormat.begin(), request.waveFormat.end(), reinterpret_cast<uint8_t*>(aligned.data()));
   WAVEFORMATEX* src = aligned.data();
   WAVEFORMATEX pcm = {};
   pcm.wFormatTag = WAVE_FORMAT_PCM;
