@@ -14,21 +14,12 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import uuid
 
+from harness import wait_until
 from sound import HEARD, RATE, tone_level
 
 SIX_CHANNELS = "front-left,front-right,front-center,lfe,rear-left,rear-right"
-
-
-def wait_for(predicate, timeout, step=0.02):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(step)
-    return predicate()
 
 
 class Recording:
@@ -59,7 +50,7 @@ class Recording:
         return samples[index::self.channels]
 
     def wait_frames(self, frames, timeout=20):
-        return wait_for(lambda: self.frames() >= frames, timeout)
+        return wait_until(lambda: self.frames() >= frames, timeout, 0.02)
 
     def heard_from(self, frequency, start, channel=0, window=RATE // 50):
         """The first frame from `start` on where the tone sounds in the channel, or None."""
@@ -75,7 +66,7 @@ class Recording:
         def heard():
             found[0] = self.heard_from(frequency, start, channel)
             return found[0] is not None
-        wait_for(heard, timeout, 0.05)
+        wait_until(heard, timeout, 0.05)
         return found[0]
 
     def stop(self):
@@ -98,7 +89,7 @@ class PulseServer:
             env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.modules = {}
         self.recordings = []
-        if not wait_for(lambda: os.path.exists(self.socket) and self.pactl_ok("info"), 20):
+        if not wait_until(lambda: os.path.exists(self.socket) and self.pactl_ok("info"), 20, 0.02):
             self.close()
             raise AssertionError("the PulseAudio server did not start")
 

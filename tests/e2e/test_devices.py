@@ -4,6 +4,7 @@ loaded again, a sink suspended and resumed mid-clip, and a six-channel sink.
 
 Usage: test_devices.py <program folder> <wprobe.exe> [default_moves|sink_returns|suspend_resume|six_channels ...]
 """
+import contextlib
 import os
 import subprocess
 import sys
@@ -64,19 +65,35 @@ class DevicePanel(Panel):
         return self.probe.run("dialog", "信息：").strip()
 
 
-def default_moves(dist, probe, checks):
-    """A clip sounding on the default device moves to the new sink when Wine's default output changes."""
+@contextlib.contextmanager
+def outputs(sinks, default):
+    """A PulseAudio server of the test's own with these sinks ((name, description, load options)), Wine's
+    default output on `default` and the library's stored numbers forgotten. Yields the server, the
+    environment and a list the case puts its panels in; on the way out they are closed, Wine's default
+    output is cleared and the server ends."""
     server = PulseServer()
     env = dict(wine_env(), **server.env())
-    panel = None
+    panels = []
     try:
-        fix_endpoint_ids(env, ["stage", "cable"])
-        set_wine_default_output(env, "stage")
+        fix_endpoint_ids(env, [name for name, _, _ in sinks])
+        set_wine_default_output(env, default)
         forget_device_numbers(env)
-        server.load_sink("stage", "Stage")
-        server.load_sink("cable", "Cable")
+        for name, description, options in sinks:
+            server.load_sink(name, description, **options)
+        yield server, env, panels
+    finally:
+        for panel in panels:
+            panel.close()
+        clear_wine_default_output(env)
+        server.close()
+
+
+def default_moves(dist, probe, checks):
+    """A clip sounding on the default device moves to the new sink when Wine's default output changes."""
+    with outputs([("stage", "Stage", {}), ("cable", "Cable", {})], "stage") as (server, env, panels):
         stage, cable = server.record("stage"), server.record("cable")
         panel = DevicePanel(dist, probe, server, settings=SETTLED + "[music]\npassage=1\n")
+        panels.append(panel)
         panel.start()
         rows = panel.entries()
         checks.equal(rows[1][:2], (1, "Default"), "entry 1 is the system's default output")
@@ -93,25 +110,13 @@ def default_moves(dist, probe, checks):
             checks.expect(stage.wait_frames(left + RATE // 2) and stage.heard_from(LONG_HZ, left + RATE // 10) is None,
                           "and no longer on stage")
         checks.expect(probe.ok("no-dialog", MAIN_CLASS), "no message")
-    finally:
-        if panel:
-            panel.close()
-        clear_wine_default_output(env)
-        server.close()
 
 
 def sink_returns(dist, probe, checks):
     """The sink the panel plays on is unloaded and loaded again: the next click sounds without a re-pick."""
-    server = PulseServer()
-    env = dict(wine_env(), **server.env())
-    panel = None
-    try:
-        fix_endpoint_ids(env, ["stage", "cable"])
-        set_wine_default_output(env, "cable")
-        forget_device_numbers(env)
-        server.load_sink("stage", "Stage")
-        server.load_sink("cable", "Cable")
+    with outputs([("stage", "Stage", {}), ("cable", "Cable", {})], "cable") as (server, env, panels):
         panel = DevicePanel(dist, probe, server)
+        panels.append(panel)
         panel.start()
         checks.equal(panel.pick("Stage"), "设备Stage初始化成功！", "Stage picked")
         stage = server.record("stage")
@@ -132,25 +137,14 @@ def sink_returns(dist, probe, checks):
         checks.expect(stage.wait_tone(OTHER_HZ, 0) is not None, "sink back: a click sounds on stage, no re-pick")
         checks.expect(cable.heard_from(OTHER_HZ, 0) is None, "and not on the default (cable)")
         checks.equal([t for _, t, s in panel.entries() if s], ["Stage"], "the output list still shows Stage")
-    finally:
-        if panel:
-            panel.close()
-        clear_wine_default_output(env)
-        server.close()
 
 
 def suspend_resume(dist, probe, checks):
     """The sink is suspended and resumed mid-clip: the clip goes on after the resume."""
-    server = PulseServer()
-    env = dict(wine_env(), **server.env())
-    panel = None
-    try:
-        fix_endpoint_ids(env, ["stage"])
-        set_wine_default_output(env, "stage")
-        forget_device_numbers(env)
-        server.load_sink("stage", "Stage")
+    with outputs([("stage", "Stage", {})], "stage") as (server, env, panels):
         stage = server.record("stage")
         panel = DevicePanel(dist, probe, server, settings=SETTLED + "[music]\npassage=1\n")
+        panels.append(panel)
         panel.start()
         panel.click(1)
         checks.expect(stage.wait_tone(LONG_HZ, 0) is not None, "the clip sounds on stage")
@@ -159,25 +153,15 @@ def suspend_resume(dist, probe, checks):
         resumed = stage.frames()
         checks.expect(stage.wait_tone(LONG_HZ, resumed) is not None, "after suspend and resume the clip goes on")
         checks.expect(probe.ok("no-dialog", MAIN_CLASS), "no message")
-    finally:
-        if panel:
-            panel.close()
-        clear_wine_default_output(env)
-        server.close()
 
 
 def six_channels(dist, probe, checks):
     """A six-channel sink: stereo to front left and right, mono to both at -3 dB; the rest silent."""
-    server = PulseServer()
-    env = dict(wine_env(), **server.env())
-    panel = None
-    try:
-        fix_endpoint_ids(env, ["surround"])
-        set_wine_default_output(env, "surround")
-        forget_device_numbers(env)
-        server.load_sink("surround", "Surround", channels=6, channel_map=SIX_CHANNELS)
+    surround_sink = ("surround", "Surround", {"channels": 6, "channel_map": SIX_CHANNELS})
+    with outputs([surround_sink], "surround") as (server, env, panels):
         surround = server.record("surround", channels=6)
         panel = DevicePanel(dist, probe, server, settings=SETTLED + "[music]\npassage=1\n")
+        panels.append(panel)
         left_hz, right_hz, mono_hz = 600, 900, 1200
         make_clip(os.path.join(panel.folder, MUSIC, "多人笑声.mp3"), 20, left_hz, right_hz)
         make_clip(os.path.join(panel.folder, MUSIC, "牵手失败.mp3"), 20, mono_hz, channels=1)
@@ -210,11 +194,6 @@ def six_channels(dist, probe, checks):
                                                                     f"(got {got:.3f})")
                 else:
                     checks.expect(peak < HEARD / 5, f"{what}: {name} is silent (peak {peak:.4f})")
-    finally:
-        if panel:
-            panel.close()
-        clear_wine_default_output(env)
-        server.close()
 
 
 def main():
